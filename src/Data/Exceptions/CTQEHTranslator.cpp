@@ -14,7 +14,7 @@ namespace {
 
 thread_local bool t_installed = false;
 // Room to report a stack overflow: the handler runs on this stack.
-thread_local char t_altStack[64 * 1024];
+alignas(64) thread_local char t_altStack[64 * 1024];
 
 constexpr int kSignals[] = {SIGSEGV, SIGFPE, SIGILL, SIGBUS};
 
