@@ -57,3 +57,18 @@ function(pallomir_finish_test_targets)
     endif()
   endforeach()
 endfunction()
+
+# pallomir_embed_resource(TARGET NAME TYPE FILE)
+# Builds FILE into TARGET as the resource NAME of TYPE (found with TQFindResource at run
+# time). The generated source registers itself when the program starts, so add it to the
+# executable, not to a static library (the linker would drop it).
+function(pallomir_embed_resource target name type file)
+  string(MAKE_C_IDENTIFIER "res_${type}_${name}" ident)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${ident}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DIN=${file} -DOUT=${out} -DNAME=${name} -DTYPE=${type} -DIDENT=${ident}
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResource.cmake
+    DEPENDS ${file} ${PROJECT_SOURCE_DIR}/cmake/EmbedResource.cmake
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
