@@ -5,6 +5,17 @@
 
 #include <cstdio>
 
+namespace {
+
+void Say(const std::string& line)
+{
+    Tolvark::IO::CTQLog::Instance().Info(line + "\r\n");
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 bool CPallomir::IsSeekableInput() const
 {
     return dynamic_cast<Tolvark::IO::ITQSeekableStream*>(m_pCommandInput) != nullptr;
@@ -13,31 +24,22 @@ bool CPallomir::IsSeekableInput() const
 void CPallomir::Run()
 {
     if (!m_pCommandInput && (SelectInputSource() || !m_pCommandInput)) return;
-    const bool seekable = IsSeekableInput();
-    RunWithoutDisplay(seekable);
+    RunWithoutDisplay(IsSeekableInput());
 }
 
 // No display layer is linked into this build: the commands still run, and the player
 // says plainly that nothing is drawn.
 void CPallomir::RunWithoutDisplay(bool seekable)
 {
-    Tolvark::IO::CTQLog& log = Tolvark::IO::CTQLog::Instance();
     if (seekable) {
         Listen();
-        const char* text = "Pallomir: the script has been executed. This build has no display, so "
-                           "nothing is rendered; stopping.\n";
-        log.Info(text);
-        std::fputs(text, stdout);
-    } else {
-        std::fprintf(stdout, "Pallomir: listening for commands on port %s without a display; send 'quit' to "
-                             "stop.\n",
-                     m_szInputValue);
-        std::fflush(stdout);
-        StartListenerThread();
-        WaitForListeners();
-        const char* text = "Pallomir: the command listener has ended; stopping.\n";
-        log.Info(text);
-        std::fputs(text, stdout);
+        Say("Pallomir: the script has been executed. This build has no display, so nothing is rendered; "
+            "stopping.");
+        return;
     }
-    std::fflush(stdout);
+    Say(std::string("Pallomir: listening for commands on port ") + m_szInputValue +
+        " without a display; send 'quit' to stop.");
+    StartListenerThread();
+    WaitForListeners();
+    Say("Pallomir: the command listener has ended; stopping.");
 }
