@@ -96,7 +96,15 @@ int CTQServer::Send(const char* data, int n)
 
 void CTQServer::Close()
 {
-    if (m_CClient.IsValid()) DropClient();
+    if (m_CClient.IsValid()) {
+        // Bytes the editor sent after its last command would turn the close into a reset
+        // that can destroy answers it has not read yet.
+        ::shutdown(m_CClient.GetHandle(), SHUT_WR);
+        char discard[512];
+        while (::recv(m_CClient.GetHandle(), discard, sizeof discard, MSG_DONTWAIT) > 0) {
+        }
+        DropClient();
+    }
     m_CListen.Close();
 }
 

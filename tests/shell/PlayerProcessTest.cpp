@@ -1,4 +1,4 @@
-#include "PlayerProcess.h"
+#include "shell/PlayerProcess.h"
 
 #include "support/TempDir.h"
 
