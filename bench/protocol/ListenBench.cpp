@@ -52,8 +52,8 @@ void Listen(benchmark::State& state, bool replies)
         app.reset();
         state.ResumeTiming();
     }
-    state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens) * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["tokens/s"] = benchmark::Counter(
+        static_cast<double>(tokens) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     Tolvark::GUI::CTQMessageBox::SetPresenter(nullptr);
 }
 

@@ -17,8 +17,8 @@ CTQServer::CTQServer(std::int32_t port) : m_iPort(port), m_CWinSock(CTQWinSock::
     if (!m_CWinSock.IsStarted()) m_CWinSock.Startup();
     if (!m_CListen.Create()) {
         const int code = TQWsaCodeOfErrno(errno);
-        throw Data::Exceptions::CTQException(
-            CTQString::Format("Socket creation failed: '%s'", code >= 0 ? TQWsaErrorText(code) : "Unknown error code."));
+        throw Data::Exceptions::CTQException(CTQString::Format(
+            "Socket creation failed: '%s'", code >= 0 ? TQWsaErrorText(code) : "Unknown error code."));
     }
     // A player restarted right after a session must get its port back; a port that
     // another program listens on is still refused.
@@ -42,7 +42,8 @@ std::int32_t CTQServer::GetPort() const
 {
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
-    if (::getsockname(m_CListen.GetHandle(), reinterpret_cast<sockaddr*>(&bound), &length) != 0) return m_iPort;
+    if (::getsockname(m_CListen.GetHandle(), reinterpret_cast<sockaddr*>(&bound), &length) != 0)
+        return m_iPort;
     return ntohs(bound.sin_port);
 }
 

@@ -24,7 +24,8 @@ int CTQSocket::Close()
     if (!IsValid()) return 0;
     const int handle = m_hSocket;
     m_hSocket = kInvalid;
-    if (::close(handle) != 0) CTQWinSock::ThrowLastError("int __thiscall Tolvark::Net::CTQSocket::Close(void)");
+    if (::close(handle) != 0)
+        CTQWinSock::ThrowLastError("int __thiscall Tolvark::Net::CTQSocket::Close(void)");
     return 0;
 }
 

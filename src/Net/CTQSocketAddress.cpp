@@ -47,7 +47,8 @@ void CTQSocketAddressIN::SetHost(const CTQString& name)
         throw CTQException(CTQString::Format("Could not resolve hostname '%o'", name));
     }
     if (error != 0)
-        throw CTQException(CTQString::Format("Error while setting hostname '%o': '%s'", name, ::gai_strerror(error)));
+        throw CTQException(
+            CTQString::Format("Error while setting hostname '%o': '%s'", name, ::gai_strerror(error)));
     m_uAddress = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     ::freeaddrinfo(found);
 }

@@ -84,7 +84,9 @@ void CPallomir::DispatchCommand(CTQMessage& msg)
 void CPallomir::Dispatch(CTQMessage& msg)
 {
     switch (msg.GetType()) {
-    case CTQMessage::TYPE_COMMAND: DispatchCommand(msg); break;
+    case CTQMessage::TYPE_COMMAND:
+        DispatchCommand(msg);
+        break;
     case CTQMessage::TYPE_MESSAGE:
         m_CMsgBox.Show("Message", msg.GetText().c_str());
         msg.SetText("OK");
@@ -95,8 +97,9 @@ void CPallomir::Dispatch(CTQMessage& msg)
         break;
     default:
         if (msg.GetSize() != 0)
-            Tolvark::IO::CTQLog::Instance().Error(CTQString::Format("Unknown message type '%d' msg: ", msg.GetType()).Str() +
-                                                  msg.GetText().Str() + "\r\n");
+            Tolvark::IO::CTQLog::Instance().Error(
+                CTQString::Format("Unknown message type '%d' msg: ", msg.GetType()).Str() +
+                msg.GetText().Str() + "\r\n");
         break;
     }
 }
@@ -136,8 +139,10 @@ int CPallomir::Listen()
             if (m_bEditorMode) frame.lock();
             Dispatch(msg);
             if (frame.owns_lock()) frame.unlock();
-            if (!m_bSendReply) m_bSendReply = true;
-            else if (m_pReplyOutput) msg.WriteTo(&sink);
+            if (!m_bSendReply)
+                m_bSendReply = true;
+            else if (m_pReplyOutput)
+                msg.WriteTo(&sink);
         }
     } catch (const std::exception& e) {
         const CTQException* own = dynamic_cast<const CTQException*>(&e);

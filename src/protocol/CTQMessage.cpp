@@ -80,8 +80,8 @@ CTQString CTQMessage::GetValue(IO::ITQIStream<char>* stream)
         if (c == ';') break;
         if (length == kMaxField) {
             buffer[kMaxField] = '\0';
-            throw Exceptions::CTQException(CTQString::Format("Buffer overflow at %s (%s:%d)! val: %s", "GetValue",
-                                                             ".\\Data\\TQMessage", 144, buffer));
+            throw Exceptions::CTQException(CTQString::Format("Buffer overflow at %s (%s:%d)! val: %s",
+                                                             "GetValue", ".\\Data\\TQMessage", 144, buffer));
         }
         buffer[length++] = c;
     }

@@ -40,7 +40,8 @@ public:
     std::uint8_t GetTypeCopy() const { return m_byType; }
 
     // The context is accepted for the serialisation interface; tokens encode themselves.
-    void WriteTo(IO::ITQOStream<char>* stream, Serialization::CTQSerializationContext* context = nullptr) const;
+    void WriteTo(IO::ITQOStream<char>* stream,
+                 Serialization::CTQSerializationContext* context = nullptr) const;
     void ReadFrom(IO::ITQIStream<char>* stream, Serialization::CTQSerializationContext* context = nullptr);
 
     // Reads bytes up to the next ";" (consumed, not returned). Throws when more than

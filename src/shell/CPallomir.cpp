@@ -74,8 +74,8 @@ void CPallomir::ShowError(const char* text)
 void CPallomir::EmptyArgumentStack()
 {
     while (!m_CArgs.IsEmpty()) {
-        Tolvark::IO::TQLogErrorNoThrow("Warning: Argument stack is not empty: Popping element '" + m_CArgs.Top().Str() +
-                                       "'\r\n");
+        Tolvark::IO::TQLogErrorNoThrow("Warning: Argument stack is not empty: Popping element '" +
+                                       m_CArgs.Top().Str() + "'\r\n");
         m_CArgs.Pop();
     }
 }

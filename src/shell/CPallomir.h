@@ -57,7 +57,7 @@ public:
 
     // The word list: the executable's file name, then every argument as given.
     static Tolvark::Data::CTQArray<Tolvark::Data::CTQString> SplitCommandLine(int argc, char** argv,
-                                                                             const std::string& executable);
+                                                                              const std::string& executable);
     int ParseCommandLine(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words);
     // True when no command input results.
     bool SelectInputSource();
@@ -83,7 +83,10 @@ public:
     void SetLoadingScreen(std::unique_ptr<Tolvark::Common::ITQLoadingScreen> screen);
 
     Tolvark::Data::CTQStack<Tolvark::Data::CTQString>& GetArgumentStack() { return m_CArgs; }
-    const Tolvark::Data::CTQMap<Tolvark::Data::CTQString, int>& GetCommandMap() const { return m_CCommandMap; }
+    const Tolvark::Data::CTQMap<Tolvark::Data::CTQString, int>& GetCommandMap() const
+    {
+        return m_CCommandMap;
+    }
     const Tolvark::Data::CTQArray<Handler>& GetHandlers() const { return m_CHandlers; }
     std::recursive_mutex& GetFrameLock() { return m_frameLock; }
 
@@ -129,13 +132,16 @@ private:
     void StopListeners();
     void EmptyArgumentStack();
 
-    bool ApplyOption(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i, int& result);
-    bool OptionInput(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i, int& result);
+    bool ApplyOption(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i,
+                     int& result);
+    bool OptionInput(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i,
+                     int& result);
     bool OptionWindowHandle(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i,
                             int& result);
     void OptionPluginDir(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i);
     bool OptionDim(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i, int& result);
-    bool OptionRatio(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i, int& result);
+    bool OptionRatio(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i,
+                     int& result);
     void OptionMultiSampling(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i);
     void OptionDebug();
 

@@ -40,13 +40,15 @@ bool CPallomir::SelectFileSource(const std::string& path)
         dispatcher.SetSource(path.c_str(), CTQStreamDispatcher::SOURCE_RAR_FILE, 0);
         dispatcher.Open("script.txt");
         dispatcher.GetStream(stream);
-        Tolvark::IO::CTQLog::Instance().Debug("Input has been set to rar streams. Reading from " + path + "\r\n");
+        Tolvark::IO::CTQLog::Instance().Debug("Input has been set to rar streams. Reading from " + path +
+                                              "\r\n");
     } else {
         dispatcher.Close();
         dispatcher.SetSource(nullptr, CTQStreamDispatcher::SOURCE_FILES, 0);
         dispatcher.Open(path.c_str());
         dispatcher.GetStream(stream);
-        Tolvark::IO::CTQLog::Instance().Debug("Input has been set to file stream. Reading from " + path + "\r\n");
+        Tolvark::IO::CTQLog::Instance().Debug("Input has been set to file stream. Reading from " + path +
+                                              "\r\n");
     }
     SetCommandInput(stream);
     m_pReplyOutput = nullptr;
@@ -98,10 +100,9 @@ std::int32_t CPallomir::LocateAppendedArchive(const char** begin)
     if (size < 4 || m_CExeFile.Seek(-4, Tolvark::IO::TQ_SEEK_END) < 0) return 0;
     unsigned char bytes[4] = {};
     if (m_CExeFile.Read(reinterpret_cast<char*>(bytes), 4) != 4) return 0;
-    const auto length = static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
-                                                  static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                                  static_cast<std::uint32_t>(bytes[2]) << 16 |
-                                                  static_cast<std::uint32_t>(bytes[3]) << 24);
+    const auto length = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
     // A length that reaches before the start of the file is no archive.
     if (length <= 0 || length > size - 4) return 0;
     if (m_CExeFile.Seek(-(length + 4), Tolvark::IO::TQ_SEEK_END) < 0) return 0;
@@ -111,8 +112,8 @@ std::int32_t CPallomir::LocateAppendedArchive(const char** begin)
 
 void CPallomir::DumpArchive()
 {
-    Tolvark::IO::CTQOFStream<char> out(CTQString("demo.rar"), Tolvark::IO::TQ_MODE_OUT |
-                                                                  Tolvark::IO::TQ_MODE_CREATE_ALWAYS);
+    Tolvark::IO::CTQOFStream<char> out(CTQString("demo.rar"),
+                                       Tolvark::IO::TQ_MODE_OUT | Tolvark::IO::TQ_MODE_CREATE_ALWAYS);
     const char* archive = nullptr;
     const std::int32_t length = LocateAppendedArchive(&archive);
     if (length <= 0) return;

@@ -68,17 +68,28 @@ int CPallomir::ParseCommandLine(const Words& words)
 bool CPallomir::ApplyOption(const Words& words, unsigned& i, int& result)
 {
     const CTQString& word = words[i];
-    if (Is(word, "-w")) g_bFullScreen = false;
-    else if (Is(word, "-s")) m_bShowSettings = false;
-    else if (Is(word, "-i")) return OptionInput(words, i, result);
-    else if (Is(word, "-wh")) return OptionWindowHandle(words, i, result);
-    else if (Is(word, "-pl")) OptionPluginDir(words, i);
-    else if (Is(word, "-dim")) return OptionDim(words, i, result);
-    else if (Is(word, "-ratio")) return OptionRatio(words, i, result);
-    else if (Is(word, "-video")) m_bVideo = true;
-    else if (Is(word, "-multisampling")) OptionMultiSampling(words, i);
-    else if (Is(word, "-waitforprocessattach")) m_CMsgBox.Show("Thy bidding is my shelter", "I am ready when you are");
-    else if (Is(word, "-dbg")) OptionDebug();
+    if (Is(word, "-w"))
+        g_bFullScreen = false;
+    else if (Is(word, "-s"))
+        m_bShowSettings = false;
+    else if (Is(word, "-i"))
+        return OptionInput(words, i, result);
+    else if (Is(word, "-wh"))
+        return OptionWindowHandle(words, i, result);
+    else if (Is(word, "-pl"))
+        OptionPluginDir(words, i);
+    else if (Is(word, "-dim"))
+        return OptionDim(words, i, result);
+    else if (Is(word, "-ratio"))
+        return OptionRatio(words, i, result);
+    else if (Is(word, "-video"))
+        m_bVideo = true;
+    else if (Is(word, "-multisampling"))
+        OptionMultiSampling(words, i);
+    else if (Is(word, "-waitforprocessattach"))
+        m_CMsgBox.Show("Thy bidding is my shelter", "I am ready when you are");
+    else if (Is(word, "-dbg"))
+        OptionDebug();
     return true;
 }
 
@@ -115,8 +126,8 @@ bool CPallomir::OptionWindowHandle(const Words& words, unsigned& i, int& result)
         m_hWindowHint = handle;
         return true;
     }
-    Tolvark::IO::CTQLog::Instance().Error("Handle '" + word.Str() + "' can not be used!\r\nUsage: " +
-                                          words[0].Str() + "\r\n");
+    Tolvark::IO::CTQLog::Instance().Error("Handle '" + word.Str() +
+                                          "' can not be used!\r\nUsage: " + words[0].Str() + "\r\n");
     result = PARSE_USAGE;
     return false;
 }
@@ -172,8 +183,10 @@ void CPallomir::OptionMultiSampling(const Words& words, unsigned& i)
 {
     if (Following(words, i) < 1) return;
     const std::int32_t samples = TQAtol(words[++i].c_str());
-    if (samples >= 0) m_iMultiSampling = samples;
-    else ShowError("Option -multisampling: expected a positive integer as argument.");
+    if (samples >= 0)
+        m_iMultiSampling = samples;
+    else
+        ShowError("Option -multisampling: expected a positive integer as argument.");
 }
 
 void CPallomir::OptionDebug()

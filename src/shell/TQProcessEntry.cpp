@@ -16,13 +16,15 @@ std::atomic<bool> g_pureCallHandler{false};
 
 constexpr const char* kCrashCaption = "Pallomir.W32";
 constexpr const char* kCrashHeadline = "An exception occurred. Terminating.";
-constexpr const char* kUnknownCrash = "Due to incompetence the reason of the crash could not be evaluated. We are "
-                                      "happy that you chose Tolvark though. Have a nicer day.";
+constexpr const char* kUnknownCrash =
+    "Due to incompetence the reason of the crash could not be evaluated. We are "
+    "happy that you chose Tolvark though. Have a nicer day.";
 
 int RunApplication(int argc, char** argv)
 {
     auto app = std::make_unique<CPallomir>();
-    const int parsed = app->ParseCommandLine(CPallomir::SplitCommandLine(argc, argv, app->GetExecutablePath()));
+    const int parsed =
+        app->ParseCommandLine(CPallomir::SplitCommandLine(argc, argv, app->GetExecutablePath()));
     if (parsed == CPallomir::PARSE_USAGE) {
         app->ShowUsage();
         return 1;

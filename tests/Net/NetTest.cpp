@@ -38,7 +38,10 @@ public:
         connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~Client() { Close(); }
-    void Send(const std::string& bytes) { ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), 0), (ssize_t)bytes.size()); }
+    void Send(const std::string& bytes)
+    {
+        ASSERT_EQ(::send(m_fd, bytes.data(), bytes.size(), 0), (ssize_t)bytes.size());
+    }
     // Reads exactly n bytes (or until the peer closes).
     std::string Receive(std::size_t n)
     {
@@ -114,10 +117,11 @@ TEST(Net, PortInUseFailsWithTheBindError)
         Tolvark::Net::CTQServer second(first.GetPort());
         FAIL() << "second server bound";
     } catch (const Tolvark::Data::Exceptions::CTQException& e) {
-        EXPECT_STREQ(e.GetMessage(),
-                     "Error calling 'int __thiscall Tolvark::Net::CTQWinSock::Bind(const class "
-                     "Tolvark::Net::CTQSocket &,const class Tolvark::Net::CTQSocketAddress *)': 10048: 'Address "
-                     "already in use.'");
+        EXPECT_STREQ(
+            e.GetMessage(),
+            "Error calling 'int __thiscall Tolvark::Net::CTQWinSock::Bind(const class "
+            "Tolvark::Net::CTQSocket &,const class Tolvark::Net::CTQSocketAddress *)': 10048: 'Address "
+            "already in use.'");
     }
 }
 

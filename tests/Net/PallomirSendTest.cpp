@@ -33,9 +33,10 @@ TEST(PallomirSend, SendsArgumentsThenTheCommandAndDecodesAnswersBySize)
         player.Close();
         return received;
     });
-    const auto r = pallomir::test::RunPlayer(
-        {"--host", "127.0.0.1", "--port", std::to_string(player.GetPort()), "--", "setparam", "100", "Frequency"},
-        SendTool());
+    const auto r =
+        pallomir::test::RunPlayer({"--host", "127.0.0.1", "--port", std::to_string(player.GetPort()), "--",
+                                   "setparam", "100", "Frequency"},
+                                  SendTool());
     EXPECT_EQ(served.get(), (std::vector<std::string>{"3:100", "3:Frequency", "1:setparam"}));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "type 3: OK\ntype 3: OK\ntype 1: OK;Complex 1\ntype 5: (EnumEnd)\n");
@@ -43,8 +44,10 @@ TEST(PallomirSend, SendsArgumentsThenTheCommandAndDecodesAnswersBySize)
 
 TEST(PallomirSend, RefusesIncompleteCommandLines)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"script.txt"}, {"--port", "1"}, {"--port", "1", "--"}, {"--port", "1", "a", "--", "b"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"script.txt"},
+                                                 {"--port", "1"},
+                                                 {"--port", "1", "--"},
+                                                 {"--port", "1", "a", "--", "b"}}) {
         const auto r = pallomir::test::RunPlayer(args, SendTool());
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err.rfind("usage: pallomir-send", 0), 0u);

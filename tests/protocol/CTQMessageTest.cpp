@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-using Tolvark::Data::CTQMessage;
-using Tolvark::Data::CTQString;
 using pallomir::test::CaptureOutput;
 using pallomir::test::StringInput;
+using Tolvark::Data::CTQMessage;
+using Tolvark::Data::CTQString;
 
 namespace {
 
@@ -28,8 +28,8 @@ TEST(Message, SizeCountsTheFieldsAndItsOwnDigits)
         std::size_t length;
         int type;
         int size;
-    } cases[] = {{0, 3, 2}, {2, 1, 4}, {7, 1, 9}, {8, 1, 11}, {96, 3, 99}, {97, 3, 101}, {98, 3, 102}, {995, 1, 999},
-                 {996, 1, 1001}};
+    } cases[] = {{0, 3, 2},    {2, 1, 4},    {7, 1, 9},     {8, 1, 11},    {96, 3, 99},
+                 {97, 3, 101}, {98, 3, 102}, {995, 1, 999}, {996, 1, 1001}};
     for (const Case& c : cases) {
         CTQMessage msg(CTQString(std::string(c.length, 'x')), c.type);
         EXPECT_EQ(msg.GetSize(), c.size) << c.length << " bytes, type " << c.type;

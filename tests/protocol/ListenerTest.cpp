@@ -4,8 +4,8 @@
 #include "protocol/TQTestStreams.h"
 #include "shell/CPallomir.h"
 
-#include "IO/CTQMStream.h"
 #include "IO/CTQLog.h"
+#include "IO/CTQMStream.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 
 using pallomir::test::CaptureOutput;
 using pallomir::test::RecordingPresenter;
-using pallomir::test::StringInput;
 using pallomir::test::ScriptToken;
+using pallomir::test::StringInput;
 using pallomir::test::Token;
 using Tolvark::Data::CTQString;
 
@@ -56,8 +56,8 @@ TEST(Listener, CommandTableHoldsTheCommandsInOrder)
 
 TEST(Listener, AnswersEveryTokenTypeByteForByte)
 {
-    Session s(Token("hello", 3) + Token("Hi there", 2) + Token("xyz", 9) + Token("bogus", 1) + Token("push", 1) +
-              std::string("0;7;silent;"));
+    Session s(Token("hello", 3) + Token("Hi there", 2) + Token("xyz", 9) + Token("bogus", 1) +
+              Token("push", 1) + std::string("0;7;silent;"));
     s.Listen();
     EXPECT_EQ(s.replies.bytes, "4;3;OK;"
                                "4;2;OK;"
@@ -96,8 +96,8 @@ TEST(Listener, FailingCommandsAnswerFailedAndKeepTheirArguments)
                                "4;3;OK;"
                                "4;1;OK;");
     EXPECT_EQ(s.boxes.Bodies(), (std::vector<std::string>{"FATAL: A stack underflow occurred!",
-                                                         "Command 'st' is not available yet",
-                                                         "The message just sent was: 'note'"}));
+                                                          "Command 'st' is not available yet",
+                                                          "The message just sent was: 'note'"}));
     ASSERT_EQ(s.app.GetArgumentStack().Size(), 1u);
     EXPECT_EQ(s.app.GetArgumentStack().Top().Str(), "7");
     EXPECT_NE(ErrorLog().find("st failed: 'Command 'st' is not available yet'\r\n"), std::string::npos);

@@ -33,7 +33,10 @@ CTQArray<CTQString> Words(const std::vector<std::string>& args)
 struct App {
     App()
     {
-        WriteFile("plain.bin", std::string("\x7f" "ELF", 4) + std::string(8, '\0'));
+        WriteFile("plain.bin", std::string("\x7f"
+                                           "ELF",
+                                           4) +
+                                   std::string(8, '\0'));
         app.SetExecutablePath("plain.bin");
     }
     int Parse(const std::vector<std::string>& args) { return app.ParseCommandLine(Words(args)); }
@@ -177,7 +180,8 @@ TEST(Options, DebugWritesItsLineToDebugLog)
     Tolvark::IO::CTQLog::Instance().CloseAll();
     const std::string debug = ReadFile("Debug.log");
     EXPECT_NE(debug.find("[Pallomir] Debug mode enabled!\r\n"), std::string::npos);
-    EXPECT_NE(debug.find("Input has been set to file stream. Reading from script.txt\r\n"), std::string::npos);
+    EXPECT_NE(debug.find("Input has been set to file stream. Reading from script.txt\r\n"),
+              std::string::npos);
 }
 
 TEST(InputSource, FileScriptBecomesTheSeekableCommandInput)

@@ -80,10 +80,12 @@ TEST(PlayerProcess, UnreadableScriptIsReportedAsACrashWithExitCodeZero)
 
 TEST(PlayerProcess, BundledExampleRunsWithoutFailures)
 {
-    const auto r = RunPlayer({"-s", "-w", "-i", "FILE", std::string(PALLOMIR_SOURCE_DIR) + "/examples/hello/script.txt"});
+    const auto r = RunPlayer(
+        {"-s", "-w", "-i", "FILE", std::string(PALLOMIR_SOURCE_DIR) + "/examples/hello/script.txt"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("Hello from Pallomir!"), std::string::npos);
-    EXPECT_NE(r.err.find("The message just sent was: 'This text travelled as an argument.'"), std::string::npos);
+    EXPECT_NE(r.err.find("The message just sent was: 'This text travelled as an argument.'"),
+              std::string::npos);
     EXPECT_NE(r.err.find("The message just sent was: 'push'"), std::string::npos);
     EXPECT_EQ(ReadFile("Error.log").find("failed"), std::string::npos);
     EXPECT_EQ(ReadFile("Error.log").find("Argument stack is not empty"), std::string::npos);

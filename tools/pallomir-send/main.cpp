@@ -48,14 +48,18 @@ std::optional<Options> Parse(int argc, char** argv)
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--host" && i + 1 < argc) options.host = argv[++i];
-        else if (word == "--port" && i + 1 < argc) options.port = argv[++i];
+        if (word == "--host" && i + 1 < argc)
+            options.host = argv[++i];
+        else if (word == "--port" && i + 1 < argc)
+            options.port = argv[++i];
         else if (word == "--") {
             options.command.assign(argv + i + 1, argv + argc);
             if (options.command.empty()) return std::nullopt;
             break;
-        } else if (options.script.empty() && !word.empty() && word[0] != '-') options.script = word;
-        else return std::nullopt;
+        } else if (options.script.empty() && !word.empty() && word[0] != '-')
+            options.script = word;
+        else
+            return std::nullopt;
     }
     if (options.port.empty() || options.script.empty() == options.command.empty()) return std::nullopt;
     return options;
@@ -77,7 +81,8 @@ bool Load(const Options& options, std::string& bytes)
     }
     std::ifstream in(options.script, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "pallomir-send: cannot read %s: %s\n", options.script.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "pallomir-send: cannot read %s: %s\n", options.script.c_str(),
+                     std::strerror(errno));
         return false;
     }
     std::ostringstream content;
@@ -162,13 +167,15 @@ bool PrintAnswers(const std::string& bytes)
         std::string size;
         std::string type;
         if (!Field(bytes, at, size) || !Field(bytes, at, type)) break;
-        const long length = std::atol(size.c_str()) - static_cast<long>(size.size()) - static_cast<long>(type.size());
+        const long length =
+            std::atol(size.c_str()) - static_cast<long>(size.size()) - static_cast<long>(type.size());
         if (length < 0 || at + static_cast<std::size_t>(length) >= bytes.size() ||
             bytes[at + static_cast<std::size_t>(length)] != ';') {
             std::fprintf(stderr, "pallomir-send: malformed answer at byte %zu\n", at);
             return false;
         }
-        std::printf("type %s: %s\n", type.c_str(), bytes.substr(at, static_cast<std::size_t>(length)).c_str());
+        std::printf("type %s: %s\n", type.c_str(),
+                    bytes.substr(at, static_cast<std::size_t>(length)).c_str());
         at += static_cast<std::size_t>(length) + 1;
     }
     if (at < bytes.size()) {
