@@ -171,7 +171,8 @@ TEST(Net, PlayerServesTheEditorUntilQuit)
     }
     CPallomir app;
     Tolvark::Data::CTQArray<Tolvark::Data::CTQString> words;
-    for (const std::string w : {"pallomir", "pallomir", "-i", "NET", std::to_string(port).c_str()})
+    for (const std::string& w :
+         std::vector<std::string>{"pallomir", "pallomir", "-i", "NET", std::to_string(port)})
         words.Add(Tolvark::Data::CTQString(w));
     ASSERT_EQ(app.ParseCommandLine(words), 0);
     ASSERT_NE(app.GetReplyOutput(), nullptr);
