@@ -25,7 +25,11 @@ class CTQMessage;
 }
 namespace Tolvark::DemoSys {
 class CTQStreamDispatcher;
-}
+class CTQComplex;
+class CTQTimeLine;
+class IEntity;
+class IAnimatable;
+} // namespace Tolvark::DemoSys
 namespace Tolvark::IO {
 class ILog;
 class CTQIOServerSocketStream;
@@ -108,6 +112,13 @@ public:
     float GetAspectRatio() const { return m_fAspectRatio; }
     std::int32_t GetMultiSampling() const { return m_iMultiSampling; }
 
+    // The demo the commands build.
+    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQComplex*>& GetComplexes() { return m_CComplexes; }
+    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQTimeLine*>& GetTimeLines() { return m_CTimeLines; }
+    Tolvark::DemoSys::CTQTimeLine* GetCurTimeLine() const { return m_pCurTimeLine; }
+    Tolvark::DemoSys::IEntity* GetSelectedEntity() const { return m_pSelectedEntity; }
+    Tolvark::DemoSys::IAnimatable* GetSelectedParams() const { return m_pSelectedParams; }
+
     // Command handlers.
     void OnQuit(Tolvark::Data::CTQMessage& msg);
     void OnMsg(Tolvark::Data::CTQMessage& msg);
@@ -162,6 +173,11 @@ private:
     Tolvark::Data::CTQArray<Handler> m_CHandlers;
     Tolvark::Data::CTQMap<Tolvark::Data::CTQString, int> m_CCommandMap;
     std::vector<std::thread> m_CListeners;
+    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQComplex*> m_CComplexes;
+    Tolvark::DemoSys::IEntity* m_pSelectedEntity = nullptr;
+    Tolvark::DemoSys::IAnimatable* m_pSelectedParams = nullptr;
+    Tolvark::DemoSys::CTQTimeLine* m_pCurTimeLine = nullptr;
+    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQTimeLine*> m_CTimeLines;
     std::atomic<bool> m_bDebug{false};
     std::atomic<bool> m_bEditorMode{false};
     bool m_bLoopDemo = false;
