@@ -1,0 +1,196 @@
+#include "shell/CPallomir.h"
+
+#include "Data/Exceptions/CTQEHTranslator.h"
+#include "IO/CTQLog.h"
+#include "IO/CTQOMultiStream.h"
+#include "IO/CTQStreamDispatcher.h"
+#include "IO/ITQSeekableStream.h"
+#include "protocol/CTQMessage.h"
+#include "protocol/ITQLoadingScreen.h"
+#include "protocol/TQCommandTable.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+
+using Tolvark::Data::CTQMessage;
+using Tolvark::Data::CTQString;
+using Tolvark::Data::Exceptions::CTQException;
+
+namespace {
+
+constexpr auto kProgressInterval = std::chrono::milliseconds(10);
+
+// The number of tokens a script holds: three ";" each. Leaves the stream at its start.
+int CountTokens(Tolvark::IO::ITQIStream<char>& input)
+{
+    long semicolons = 0;
+    char block[4096];
+    for (;;) {
+        const std::int32_t n = input.Read(block, sizeof block);
+        if (n <= 0) break;
+        semicolons += std::count(block, block + n, ';');
+    }
+    if (auto* seekable = dynamic_cast<Tolvark::IO::ITQSeekableStream*>(&input))
+        seekable->Seek(0, Tolvark::IO::TQ_SEEK_SET);
+    return static_cast<int>(semicolons / 3);
+}
+
+// Reports faults on the listener's thread while it runs and gives the thread its own
+// signal stack back afterwards: a thread that ends must not leave a stack behind that
+// lives in memory the runtime then releases.
+class CTranslatorScope {
+public:
+    CTranslatorScope()
+    {
+        using Tolvark::Data::Exceptions::CTQEHTranslator;
+        if (!CTQEHTranslator::IsInstalledForThisThread())
+            m_bRestore = ::sigaltstack(nullptr, &m_previous) == 0;
+        CTQEHTranslator::Instance().InstallForThisThread();
+    }
+    ~CTranslatorScope()
+    {
+        if (!m_bRestore) return;
+        m_previous.ss_flags &= ~SS_ONSTACK;
+        ::sigaltstack(&m_previous, nullptr);
+    }
+    CTranslatorScope(const CTranslatorScope&) = delete;
+    CTranslatorScope& operator=(const CTranslatorScope&) = delete;
+
+private:
+    stack_t m_previous{};
+    bool m_bRestore = false;
+};
+
+float Progress(int read, int expected)
+{
+    if (expected <= 0) return 0.0f;
+    return std::clamp(static_cast<float>(read) / static_cast<float>(expected), 0.0f, 1.0f);
+}
+
+} // namespace
+
+void CPallomir::InitCommandTable()
+{
+    for (const char* name : Tolvark::Common::kTQCommandNames) {
+        if (m_CCommandMap.Contains(CTQString(name))) continue;
+        m_CCommandMap.Insert(CTQString(name), static_cast<int>(m_CHandlers.Size()));
+        m_CHandlers.Add(&CPallomir::OnNotAvailable);
+    }
+    m_CHandlers[0] = &CPallomir::OnQuit;
+    m_CHandlers[1] = &CPallomir::OnMsg;
+    m_CHandlers[2] = &CPallomir::OnPush;
+}
+
+void CPallomir::ReportError(const CTQString& text)
+{
+    m_bSendReply = false;
+    Tolvark::IO::CTQLog::Instance().Error(text.Str() + "\r\n");
+    if (m_pReplyOutput) CTQMessage(text, CTQMessage::TYPE_COMMAND).WriteTo(m_pReplyOutput);
+}
+
+void CPallomir::DispatchCommand(CTQMessage& msg)
+{
+    const CTQString name = msg.GetText();
+    const int* number = m_CCommandMap.Find(name);
+    if (!number) {
+        msg.SetText(CTQString::Format("Unrecognized command '%o'", name));
+        return;
+    }
+    try {
+        (this->*m_CHandlers[static_cast<std::size_t>(*number)])(msg);
+        msg.SetText("OK");
+    } catch (const CTQException& e) {
+        m_CMsgBox.Show("", e.GetMessage());
+        m_bSendReply = true;
+        msg.SetText(CTQString::Format("FAILED: %s", e.GetMessage()));
+        Tolvark::IO::CTQLog::Instance().Error(name.Str() + " failed: '" + e.GetMessage() + "'\r\n");
+    }
+}
+
+void CPallomir::Dispatch(CTQMessage& msg)
+{
+    switch (msg.GetType()) {
+    case CTQMessage::TYPE_COMMAND:
+        DispatchCommand(msg);
+        break;
+    case CTQMessage::TYPE_MESSAGE:
+        m_CMsgBox.Show("Message", msg.GetText().c_str());
+        msg.SetText("OK");
+        break;
+    case CTQMessage::TYPE_ARGUMENT:
+        m_CArgs.Push(msg.GetText());
+        msg.SetText("OK");
+        break;
+    default:
+        if (msg.GetSize() != 0)
+            Tolvark::IO::CTQLog::Instance().Error(
+                CTQString::Format("Unknown message type '%d' msg: ", msg.GetType()).Str() +
+                msg.GetText().Str() + "\r\n");
+        break;
+    }
+}
+
+int CPallomir::Listen()
+{
+    Tolvark::IO::CTQOMultiStream<char> sink;
+    sink.Add(m_pReplyOutput);
+    CTQMessage msg;
+    Tolvark::IO::ITQIStream<char>* input = m_pCommandInput;
+    const bool seekable = IsSeekableInput();
+    int expected = 0;
+    int read = 0;
+    auto lastDrawn = std::chrono::steady_clock::now();
+    if (input && seekable) {
+        m_bLoading = true;
+        expected = CountTokens(*input);
+        if (m_pLoadingScreen) m_pLoadingScreen->Begin(expected);
+    }
+    CTranslatorScope translator;
+    std::unique_lock<std::recursive_mutex> frame(m_frameLock, std::defer_lock);
+    try {
+        while (input && m_bRunning) {
+            if (input->IsEOF()) {
+                Tolvark::IO::CTQLog::Instance().Debug("Listener thread going down due to EOS.\r\n");
+                break;
+            }
+            msg.ReadFrom(input);
+            if (seekable && m_pLoadingScreen) {
+                ++read;
+                const auto now = std::chrono::steady_clock::now();
+                if (now - lastDrawn > kProgressInterval) {
+                    m_pLoadingScreen->Draw(Progress(read, expected));
+                    lastDrawn = now;
+                }
+            }
+            if (m_bEditorMode) frame.lock();
+            Dispatch(msg);
+            if (frame.owns_lock()) frame.unlock();
+            if (!m_bSendReply)
+                m_bSendReply = true;
+            else if (m_pReplyOutput)
+                msg.WriteTo(&sink);
+        }
+    } catch (const std::exception& e) {
+        const CTQException* own = dynamic_cast<const CTQException*>(&e);
+        m_CMsgBox.Show("Pallomir.W32", own ? own->GetMessage() : e.what(),
+                       "Listening thread has been terminated due to an exception.", 2);
+    } catch (...) {
+        m_CMsgBox.Show("Pallomir.W32", "Due to incompetence the reason of the crash could not be evaluated.",
+                       "Listening thread has been terminated due to an exception.", 2);
+    }
+    if (frame.owns_lock()) frame.unlock();
+    if (m_CExeFile.IsOpen()) {
+        Tolvark::DemoSys::CTQStreamDispatcher::Instance().DetachArchive();
+        try {
+            m_CExeFile.Close();
+        } catch (const CTQException&) {
+        }
+    }
+    if (seekable && m_pLoadingScreen) {
+        m_pLoadingScreen->Draw(Progress(read, expected));
+        m_pLoadingScreen->End();
+    }
+    m_bLoading = false;
+    return 0;
+}

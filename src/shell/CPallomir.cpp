@@ -1,0 +1,102 @@
+#include "shell/CPallomir.h"
+
+#include "IO/CTQIOServerSocketStream.h"
+#include "IO/CTQLog.h"
+#include "IO/CTQStreamDispatcher.h"
+#include "protocol/ITQLoadingScreen.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+using Tolvark::Data::CTQString;
+
+bool g_bFullScreen = true;
+std::uint16_t g_wRenderWidth = 1024;
+std::uint16_t g_wRenderHeight = 768;
+
+namespace {
+
+std::string CurrentExecutable()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
+}
+
+} // namespace
+
+CPallomir::CPallomir() : m_executablePath(CurrentExecutable())
+{
+    Tolvark::Common::TQGetSingletonRegistry()[ClassName()] = this;
+    InitCommandTable();
+    std::error_code error;
+    m_CPluginDir = CTQString(std::filesystem::current_path(error).string() + "/Plugins");
+}
+
+CPallomir::~CPallomir()
+{
+    StopListeners();
+    EmptyArgumentStack();
+    if (m_CExeFile.IsOpen()) {
+        try {
+            m_CExeFile.Close();
+        } catch (...) {
+        }
+    }
+}
+
+Tolvark::DemoSys::CTQStreamDispatcher& CPallomir::GetStreamDispatcher()
+{
+    return Tolvark::DemoSys::CTQStreamDispatcher::Instance();
+}
+
+Tolvark::IO::ILog& CPallomir::GetLog()
+{
+    return Tolvark::IO::CTQLog::Instance();
+}
+
+void CPallomir::SetCommandInput(StreamPtr input)
+{
+    m_CCommandStream = input;
+    m_pCommandInput = m_CCommandStream.Get();
+}
+
+void CPallomir::SetLoadingScreen(std::unique_ptr<Tolvark::Common::ITQLoadingScreen> screen)
+{
+    m_pLoadingScreen = std::move(screen);
+}
+
+void CPallomir::ShowError(const char* text)
+{
+    m_CMsgBox.Show("", text);
+}
+
+void CPallomir::EmptyArgumentStack()
+{
+    while (!m_CArgs.IsEmpty()) {
+        Tolvark::IO::TQLogErrorNoThrow("Warning: Argument stack is not empty: Popping element '" +
+                                       m_CArgs.Top().Str() + "'\r\n");
+        m_CArgs.Pop();
+    }
+}
+
+void CPallomir::StartListenerThread()
+{
+    m_CListeners.emplace_back([this] { Listen(); });
+}
+
+void CPallomir::WaitForListeners()
+{
+    for (std::thread& listener : m_CListeners)
+        if (listener.joinable()) listener.join();
+    m_CListeners.clear();
+}
+
+void CPallomir::StopListeners()
+{
+    if (m_CListeners.empty()) return;
+    m_bRunning = false;
+    // A listener blocked on the network would never see the flag.
+    if (m_pSocketStream) m_pSocketStream->Interrupt();
+    WaitForListeners();
+}

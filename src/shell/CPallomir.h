@@ -1,0 +1,192 @@
+#pragma once
+// The application object: options, the command source, the listener with its argument
+// stack and command table, and the order of start-up and shut-down.
+#include "Data/CTQArray.h"
+#include "Data/CTQMap.h"
+#include "Data/CTQSingleton.h"
+#include "Data/CTQSmartPtr.h"
+#include "Data/CTQStack.h"
+#include "Data/CTQString.h"
+#include "GUI/CTQMessageBox.h"
+#include "IO/CTQIFStream.h"
+#include "IO/ITQIStream.h"
+#include "IO/ITQOStream.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Tolvark::Data {
+class CTQMessage;
+}
+namespace Tolvark::DemoSys {
+class CTQStreamDispatcher;
+class CTQComplex;
+class CTQTimeLine;
+class IEntity;
+class IAnimatable;
+} // namespace Tolvark::DemoSys
+namespace Tolvark::IO {
+class ILog;
+class CTQIOServerSocketStream;
+} // namespace Tolvark::IO
+namespace Tolvark::Common {
+class ITQLoadingScreen;
+}
+
+extern bool g_bFullScreen;
+extern std::uint16_t g_wRenderWidth;
+extern std::uint16_t g_wRenderHeight;
+
+class CPallomir : public Tolvark::Common::CTQSingleton<CPallomir, 0> {
+public:
+    using Handler = void (CPallomir::*)(Tolvark::Data::CTQMessage&);
+    using StreamPtr = Tolvark::Common::CTQSmartPtr<Tolvark::IO::ITQIStream<char>>;
+
+    enum ParseResult { PARSE_OK = 0, PARSE_USAGE = 1, PARSE_EXIT = 2 };
+
+    // Becomes the instance the singleton registry hands out until it is destroyed.
+    CPallomir();
+    ~CPallomir() override;
+    CPallomir(const CPallomir&) = delete;
+    CPallomir& operator=(const CPallomir&) = delete;
+
+    virtual CPallomir* GetThis() { return this; }
+    virtual Tolvark::DemoSys::CTQStreamDispatcher& GetStreamDispatcher();
+    virtual Tolvark::IO::ILog& GetLog();
+
+    // The word list: the executable's file name, then every argument as given.
+    static Tolvark::Data::CTQArray<Tolvark::Data::CTQString> SplitCommandLine(int argc, char** argv,
+                                                                              const std::string& executable);
+    int ParseCommandLine(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words);
+    // True when no command input results.
+    bool SelectInputSource();
+    void DumpArchive();
+    void Run();
+
+    // The listener: reads tokens from the command input until it ends, the player stops
+    // or an exception escapes. Returns 0.
+    int Listen();
+    void ReportError(const Tolvark::Data::CTQString& text);
+
+    // The usage text and the box that shows it.
+    static const char* GetUsageText();
+    void ShowUsage();
+
+    // Start-up state, also used by tests and the display side.
+    void SetExecutablePath(const std::string& path) { m_executablePath = path; }
+    const std::string& GetExecutablePath() const { return m_executablePath; }
+    void SetCommandInput(StreamPtr input);
+    void SetReplyOutput(Tolvark::IO::ITQOStream<char>* output) { m_pReplyOutput = output; }
+    Tolvark::IO::ITQIStream<char>* GetCommandInput() const { return m_pCommandInput; }
+    Tolvark::IO::ITQOStream<char>* GetReplyOutput() const { return m_pReplyOutput; }
+    void SetLoadingScreen(std::unique_ptr<Tolvark::Common::ITQLoadingScreen> screen);
+
+    Tolvark::Data::CTQStack<Tolvark::Data::CTQString>& GetArgumentStack() { return m_CArgs; }
+    const Tolvark::Data::CTQMap<Tolvark::Data::CTQString, int>& GetCommandMap() const
+    {
+        return m_CCommandMap;
+    }
+    const Tolvark::Data::CTQArray<Handler>& GetHandlers() const { return m_CHandlers; }
+    std::recursive_mutex& GetFrameLock() { return m_frameLock; }
+
+    bool IsRunning() const { return m_bRunning; }
+    void SetRunning(bool running) { m_bRunning = running; }
+    bool IsLoading() const { return m_bLoading; }
+    bool IsEditorMode() const { return m_bEditorMode; }
+    void SetEditorMode(bool on) { m_bEditorMode = on; }
+    bool GetSendReply() const { return m_bSendReply; }
+    void SetSendReply(bool send) { m_bSendReply = send; }
+
+    bool GetShowSettings() const { return m_bShowSettings; }
+    std::int32_t GetWindowHint() const { return m_hWindowHint; }
+    const char* GetInputKind() const { return m_szInputKind; }
+    const char* GetInputValue() const { return m_szInputValue; }
+    const Tolvark::Data::CTQString& GetPluginDir() const { return m_CPluginDir; }
+    bool IsDebug() const { return m_bDebug; }
+    bool IsVideo() const { return m_bVideo; }
+    float GetAspectRatio() const { return m_fAspectRatio; }
+    std::int32_t GetMultiSampling() const { return m_iMultiSampling; }
+
+    // The demo the commands build.
+    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQComplex*>& GetComplexes() { return m_CComplexes; }
+    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQTimeLine*>& GetTimeLines() { return m_CTimeLines; }
+    Tolvark::DemoSys::CTQTimeLine* GetCurTimeLine() const { return m_pCurTimeLine; }
+    Tolvark::DemoSys::IEntity* GetSelectedEntity() const { return m_pSelectedEntity; }
+    Tolvark::DemoSys::IAnimatable* GetSelectedParams() const { return m_pSelectedParams; }
+
+    // Command handlers.
+    void OnQuit(Tolvark::Data::CTQMessage& msg);
+    void OnMsg(Tolvark::Data::CTQMessage& msg);
+    void OnPush(Tolvark::Data::CTQMessage& msg);
+    void OnNotAvailable(Tolvark::Data::CTQMessage& msg);
+
+private:
+    void InitCommandTable();
+    void ShowError(const char* text);
+    // The length of the archive appended to the executable and where it begins in the
+    // mapped executable; 0 when there is none.
+    std::int32_t LocateAppendedArchive(const char** begin);
+    bool SelectFileSource(const std::string& path);
+    bool SelectNetSource();
+    bool SelectAppendedSource();
+    bool IsSeekableInput() const;
+    void Dispatch(Tolvark::Data::CTQMessage& msg);
+    void DispatchCommand(Tolvark::Data::CTQMessage& msg);
+    void RunWithoutDisplay(bool seekable);
+    void StartListenerThread();
+    void WaitForListeners();
+    void StopListeners();
+    void EmptyArgumentStack();
+
+    bool ApplyOption(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i,
+                     int& result);
+    bool OptionInput(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i,
+                     int& result);
+    bool OptionWindowHandle(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i,
+                            int& result);
+    void OptionPluginDir(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i);
+    bool OptionDim(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i, int& result);
+    bool OptionRatio(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i,
+                     int& result);
+    void OptionMultiSampling(const Tolvark::Data::CTQArray<Tolvark::Data::CTQString>& words, unsigned& i);
+    void OptionDebug();
+
+    StreamPtr m_CCommandStream;
+    std::atomic<bool> m_bLoading{false};
+    bool m_bShowSettings = true;
+    std::int32_t m_hWindowHint = 0;
+    Tolvark::GUI::CTQMessageBox m_CMsgBox;
+    std::atomic<bool> m_bRunning{true};
+    char m_szInputKind[20] = {};
+    char m_szInputValue[256] = {};
+    Tolvark::Data::CTQString m_CPluginDir;
+    Tolvark::IO::ITQOStream<char>* m_pReplyOutput = nullptr;
+    Tolvark::IO::ITQIStream<char>* m_pCommandInput = nullptr;
+    Tolvark::IO::CTQIFStream<char> m_CExeFile;
+    std::atomic<bool> m_bSendReply{true};
+    Tolvark::Data::CTQStack<Tolvark::Data::CTQString> m_CArgs;
+    Tolvark::Data::CTQArray<Handler> m_CHandlers;
+    Tolvark::Data::CTQMap<Tolvark::Data::CTQString, int> m_CCommandMap;
+    std::vector<std::thread> m_CListeners;
+    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQComplex*> m_CComplexes;
+    Tolvark::DemoSys::IEntity* m_pSelectedEntity = nullptr;
+    Tolvark::DemoSys::IAnimatable* m_pSelectedParams = nullptr;
+    Tolvark::DemoSys::CTQTimeLine* m_pCurTimeLine = nullptr;
+    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQTimeLine*> m_CTimeLines;
+    std::atomic<bool> m_bDebug{false};
+    std::atomic<bool> m_bEditorMode{false};
+    bool m_bLoopDemo = false;
+    float m_fAspectRatio = 4.0f / 3.0f;
+    bool m_bVideo = false;
+    std::int32_t m_iMultiSampling = 4;
+
+    std::recursive_mutex m_frameLock;
+    std::unique_ptr<Tolvark::Common::ITQLoadingScreen> m_pLoadingScreen;
+    Tolvark::IO::CTQIOServerSocketStream* m_pSocketStream = nullptr;
+    std::string m_executablePath;
+};

@@ -1,0 +1,69 @@
+#include "shell/TQProcessEntry.h"
+
+#include "Data/Exceptions/CTQEHTranslator.h"
+#include "Data/Exceptions/CTQException.h"
+#include "GUI/CTQMessageBox.h"
+#include "shell/CPallomir.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::atomic<bool> g_pureCallHandler{false};
+
+constexpr const char* kCrashCaption = "Pallomir.W32";
+constexpr const char* kCrashHeadline = "An exception occurred. Terminating.";
+constexpr const char* kUnknownCrash =
+    "Due to incompetence the reason of the crash could not be evaluated. We are "
+    "happy that you chose Tolvark though. Have a nicer day.";
+
+int RunApplication(int argc, char** argv)
+{
+    auto app = std::make_unique<CPallomir>();
+    const int parsed =
+        app->ParseCommandLine(CPallomir::SplitCommandLine(argc, argv, app->GetExecutablePath()));
+    if (parsed == CPallomir::PARSE_USAGE) {
+        app->ShowUsage();
+        return 1;
+    }
+    if (parsed != CPallomir::PARSE_OK) return 1;
+    app->Run();
+    return 0;
+}
+
+} // namespace
+
+void TQInstallPureCallHandler()
+{
+    g_pureCallHandler = true;
+}
+
+bool TQIsPureCallHandlerInstalled()
+{
+    return g_pureCallHandler;
+}
+
+void TQOnPureCall()
+{
+    if (g_pureCallHandler) throw Tolvark::Data::Exceptions::CTQException("Pure virtual function call!");
+    std::abort();
+}
+
+int TQProcessEntry(int argc, char** argv)
+{
+    if (argc < 2 || std::strncmp(argv[1], "-noseh", 6) != 0)
+        Tolvark::Data::Exceptions::CTQEHTranslator::Instance().InstallForThisThread();
+    TQInstallPureCallHandler();
+    Tolvark::GUI::CTQMessageBox box;
+    try {
+        return RunApplication(argc, argv);
+    } catch (const Tolvark::Data::Exceptions::CTQException& e) {
+        box.Show(kCrashCaption, e.GetMessage(), kCrashHeadline, 2);
+    } catch (...) {
+        box.Show(kCrashCaption, kUnknownCrash, kCrashHeadline, 2);
+    }
+    return 0;
+}
