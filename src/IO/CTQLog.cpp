@@ -71,7 +71,11 @@ void CTQLog::SetFactory(enum Channel channel, Factory factory)
 
 void CTQLog::EnableDebugFile()
 {
-    SetFactory(DEBUG_CHANNEL, FileFactory("Debug.log"));
+    std::lock_guard lock(m_openLock);
+    m_slots[DEBUG_CHANNEL].factory = FileFactory("Debug.log");
+    // Whatever the channel held so far was dropped; the next write opens the file.
+    m_slots[DEBUG_CHANNEL].opened = false;
+    m_slots[DEBUG_CHANNEL].stream.Reset();
 }
 
 ITQOStream<char>* CTQLog::Channel(enum Channel channel)

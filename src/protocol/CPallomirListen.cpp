@@ -36,32 +36,6 @@ int CountTokens(Tolvark::IO::ITQIStream<char>& input)
     return static_cast<int>(semicolons / 3);
 }
 
-// Reports faults on the listener's thread while it runs and gives the thread its own
-// signal stack back afterwards: a thread that ends must not leave a stack behind that
-// lives in memory the runtime then releases.
-class CTranslatorScope {
-public:
-    CTranslatorScope()
-    {
-        using Tolvark::Data::Exceptions::CTQEHTranslator;
-        if (!CTQEHTranslator::IsInstalledForThisThread())
-            m_bRestore = ::sigaltstack(nullptr, &m_previous) == 0;
-        CTQEHTranslator::Instance().InstallForThisThread();
-    }
-    ~CTranslatorScope()
-    {
-        if (!m_bRestore) return;
-        m_previous.ss_flags &= ~SS_ONSTACK;
-        ::sigaltstack(&m_previous, nullptr);
-    }
-    CTranslatorScope(const CTranslatorScope&) = delete;
-    CTranslatorScope& operator=(const CTranslatorScope&) = delete;
-
-private:
-    stack_t m_previous{};
-    bool m_bRestore = false;
-};
-
 float Progress(int read, int expected)
 {
     if (expected <= 0) return 0.0f;
@@ -146,7 +120,7 @@ int CPallomir::Listen()
         expected = CountTokens(*input);
         if (m_pLoadingScreen) m_pLoadingScreen->Begin(expected);
     }
-    CTranslatorScope translator;
+    Tolvark::Data::Exceptions::CTQEHTranslator::CScope translator;
     std::unique_lock<std::recursive_mutex> frame(m_frameLock, std::defer_lock);
     try {
         while (input && m_bRunning) {

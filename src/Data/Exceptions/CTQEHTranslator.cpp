@@ -87,4 +87,22 @@ bool CTQEHTranslator::IsInstalledForThisThread()
     return t_installed;
 }
 
+static_assert(sizeof(stack_t) <= 32, "saved signal stack must fit");
+
+CTQEHTranslator::CScope::CScope() : m_bWasInstalled(t_installed)
+{
+    if (!m_bWasInstalled) m_bRestore = ::sigaltstack(nullptr, reinterpret_cast<stack_t*>(m_saved)) == 0;
+    CTQEHTranslator::Instance().InstallForThisThread();
+}
+
+CTQEHTranslator::CScope::~CScope()
+{
+    if (m_bWasInstalled) return;
+    t_installed = false;
+    if (!m_bRestore) return;
+    auto* previous = reinterpret_cast<stack_t*>(m_saved);
+    previous->ss_flags &= ~SS_ONSTACK;
+    ::sigaltstack(previous, nullptr);
+}
+
 } // namespace Tolvark::Data::Exceptions

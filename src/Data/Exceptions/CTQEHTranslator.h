@@ -16,6 +16,22 @@ public:
     // behaviour (a core dump).
     void InstallForThisThread();
     static bool IsInstalledForThisThread();
+
+    // Installs the translator for the calling thread for the scope's lifetime and then
+    // leaves the thread's signal stack as it found it: a thread that ends while its
+    // signal stack still points into its own freed storage would fault on the next signal.
+    class CScope {
+    public:
+        CScope();
+        ~CScope();
+        CScope(const CScope&) = delete;
+        CScope& operator=(const CScope&) = delete;
+
+    private:
+        bool m_bWasInstalled;
+        bool m_bRestore = false;
+        alignas(16) unsigned char m_saved[32];
+    };
 };
 
 } // namespace Tolvark::Data::Exceptions
