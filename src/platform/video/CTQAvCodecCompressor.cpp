@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
+#include <libavutil/rational.h>
 #include <libswscale/swscale.h>
 }
 
@@ -83,13 +84,16 @@ bool CTQAvCodecCompressor::Begin(const TQBitmapInfoHeader& input, std::uint32_t 
     if (!c) return fail("out of memory");
     c->width = input.width;
     c->height = std::abs(input.height);
-    c->time_base = {static_cast<int>(scale), static_cast<int>(rate)};
-    c->framerate = {static_cast<int>(rate), static_cast<int>(scale)};
+    int num = 0, den = 0;
+    av_reduce(&num, &den, scale, rate, INT32_MAX);
+    c->time_base = {num, den};
+    c->framerate = {den, num};
     c->pix_fmt = PictureFormatFor(codec);
     c->codec_tag = m_uFourCC;
     c->gop_size = 1; // every frame stands alone, so every index entry is a seek point
     c->thread_count = 1;
-    if (c->pix_fmt == AV_PIX_FMT_YUVJ420P || c->pix_fmt == AV_PIX_FMT_YUV420P) {
+    const bool yuv = c->pix_fmt == AV_PIX_FMT_YUVJ420P || c->pix_fmt == AV_PIX_FMT_YUV420P;
+    if (yuv) {
         c->color_range = AVCOL_RANGE_JPEG;
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = FF_QP2LAMBDA * QuantiserFor(m_iQuality);
@@ -104,9 +108,17 @@ bool CTQAvCodecCompressor::Begin(const TQBitmapInfoHeader& input, std::uint32_t 
     state->frame->width = c->width;
     state->frame->height = c->height;
     if (av_frame_get_buffer(state->frame, 0) < 0) return fail("out of memory");
-    state->scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_BGR24, c->width, c->height, c->pix_fmt,
+    // The full-range "J" formats have the memory layout of the plain ones; the range is set
+    // below (the converter no longer takes the "J" names).
+    const AVPixelFormat converted = yuv ? AV_PIX_FMT_YUV420P : c->pix_fmt;
+    state->scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_BGR24, c->width, c->height, converted,
                                    SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!state->scaler) return fail("no conversion into the encoder's picture format");
+    if (yuv) {
+        // Full-range output, as JPEG pictures are.
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(state->scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
 
     TQBitmapInfoHeader out = input;
     out.size = static_cast<std::uint32_t>(sizeof out + c->extradata_size);

@@ -3,9 +3,12 @@
 #include "platform/video/CTQAviFileStream.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace Tolvark::Platform {
@@ -17,7 +20,6 @@ constexpr std::uint64_t kMoviListOffset = 8192;
 constexpr std::uint64_t kMoviDataOffset = kMoviListOffset + 12;
 constexpr std::size_t kMaxStreams = 100; // chunk ids carry the stream number in two digits
 constexpr std::uint32_t kHasIndex = 0x10;
-constexpr std::uint32_t kIoBufferBytes = 1 << 20;
 
 class HeaderBuilder {
 public:
@@ -95,11 +97,9 @@ std::int16_t Clamp16(std::int32_t v)
 
 } // namespace
 
-CTQAviFile::CTQAviFile(Key, std::FILE* file, std::uint64_t sizeLimit)
-    : m_file(file), m_uSizeLimit(std::min<std::uint64_t>(sizeLimit, 0xFFFFFFFFull)), m_uEnd(0),
-      m_ioBuffer(kIoBufferBytes)
+CTQAviFile::CTQAviFile(Key, int fileDescriptor, std::uint64_t sizeLimit)
+    : m_iFile(fileDescriptor), m_uSizeLimit(std::min<std::uint64_t>(sizeLimit, 0xFFFFFFFFull)), m_uEnd(0)
 {
-    std::setvbuf(m_file, m_ioBuffer.data(), _IOFBF, m_ioBuffer.size());
 }
 
 CTQAviFile::~CTQAviFile()
@@ -111,8 +111,8 @@ std::shared_ptr<CTQAviFile> CTQAviFile::Create(const std::string& path, std::int
                                                std::uint64_t sizeLimit)
 {
     if (result) *result = TQ_AVI_FILE_ERROR;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return nullptr;
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file < 0) return nullptr;
     auto avi = std::make_shared<CTQAviFile>(Key{}, file, sizeLimit);
     // Room for the headers, then the 'movi' list whose size is filled in at the end.
     std::vector<std::uint8_t> start(kMoviDataOffset, 0);
@@ -132,7 +132,7 @@ std::int32_t CTQAviFile::CreateStream(const TQAviStreamInfo& info, std::shared_p
 {
     if (!stream) return TQ_AVI_INVALID_PARAM;
     stream->reset();
-    if (!m_file) return TQ_AVI_NOT_OPEN;
+    if (m_iFile < 0) return TQ_AVI_NOT_OPEN;
     if (info.rate == 0 || info.scale == 0) return TQ_AVI_INVALID_PARAM;
     if (m_streams.size() >= kMaxStreams) return TQ_AVI_HEADER_FULL;
     m_streams.push_back({});
@@ -147,7 +147,7 @@ std::int32_t CTQAviFile::CreateStream(const TQAviStreamInfo& info, std::shared_p
 
 std::int32_t CTQAviFile::SetFormat(std::size_t index, const void* format, std::uint32_t bytes)
 {
-    if (!m_file) return TQ_AVI_NOT_OPEN;
+    if (m_iFile < 0) return TQ_AVI_NOT_OPEN;
     Stream& stream = m_streams[index];
     if (!format || bytes == 0 || stream.length > 0) return TQ_AVI_INVALID_PARAM;
     const auto* p = static_cast<const std::uint8_t*>(format);
@@ -179,7 +179,7 @@ std::int32_t CTQAviFile::Write(std::size_t index, std::int32_t start, std::int32
 {
     if (samplesWritten) *samplesWritten = 0;
     if (bytesWritten) *bytesWritten = 0;
-    if (!m_file) return TQ_AVI_NOT_OPEN;
+    if (m_iFile < 0) return TQ_AVI_NOT_OPEN;
     Stream& stream = m_streams[index];
     if (stream.format.empty()) return TQ_AVI_NO_FORMAT;
     const bool sampled = stream.info.sampleSize > 0;
@@ -250,17 +250,13 @@ std::int32_t CTQAviFile::WriteChunk(Stream& stream, const void* data, std::uint3
     const std::uint64_t total = 8 + std::uint64_t{bytes} + (bytes & 1);
     const std::uint64_t indexBytes = 8 + (m_index.size() + 1) * sizeof(IndexEntry);
     if (m_uEnd + total + indexBytes > m_uSizeLimit) return TQ_AVI_FILE_TOO_LARGE;
+    // Frames go from the caller's memory to the file without a copy in between.
     const std::uint32_t header[2] = {stream.chunkId, bytes};
     const std::uint8_t pad = 0;
-    const bool ok = std::fwrite(header, sizeof header, 1, m_file) == 1 &&
-                    (bytes == 0 || std::fwrite(data, bytes, 1, m_file) == 1) &&
-                    ((bytes & 1) == 0 || std::fwrite(&pad, 1, 1, m_file) == 1);
-    if (!ok) {
-        // Forget the partial chunk: the next write, or the index, goes where it began.
-        std::clearerr(m_file);
-        fseeko(m_file, static_cast<off_t>(m_uEnd), SEEK_SET);
-        return TQ_AVI_FILE_ERROR;
-    }
+    const void* pieces[3] = {header, data, &pad};
+    const std::size_t sizes[3] = {sizeof header, bytes, bytes & 1u};
+    // A failed write leaves m_uEnd where it was: the next chunk, or the index, goes there.
+    if (!WritePiecesAt(m_uEnd, pieces, sizes, 3)) return TQ_AVI_FILE_ERROR;
     m_index.push_back({stream.chunkId, flags & TQ_AVI_KEYFRAME,
                        static_cast<std::uint32_t>(m_uEnd - (kMoviListOffset + 8)), bytes});
     m_uEnd += total;
@@ -271,8 +267,36 @@ std::int32_t CTQAviFile::WriteChunk(Stream& stream, const void* data, std::uint3
 
 bool CTQAviFile::WriteAt(std::uint64_t offset, const void* data, std::size_t bytes)
 {
-    return fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
-           std::fwrite(data, 1, bytes, m_file) == bytes;
+    const void* pieces[1] = {data};
+    return WritePiecesAt(offset, pieces, &bytes, 1);
+}
+
+bool CTQAviFile::WritePiecesAt(std::uint64_t offset, const void* const* pieces, const std::size_t* sizes,
+                               int count)
+{
+    iovec vectors[4];
+    int n = 0;
+    for (int i = 0; i < count && n < 4; ++i)
+        if (sizes[i] > 0) vectors[n++] = {const_cast<void*>(pieces[i]), sizes[i]};
+    iovec* next = vectors;
+    while (n > 0) {
+        const ssize_t done = pwritev(m_iFile, next, n, static_cast<off_t>(offset));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        offset += static_cast<std::uint64_t>(done);
+        // Skip what went out; a short write continues inside the current piece.
+        for (auto left = static_cast<std::size_t>(done); left > 0;) {
+            const std::size_t step = std::min(left, next->iov_len);
+            next->iov_base = static_cast<std::uint8_t*>(next->iov_base) + step;
+            next->iov_len -= step;
+            left -= step;
+            if (next->iov_len == 0) {
+                ++next;
+                --n;
+            }
+        }
+    }
+    return true;
 }
 
 bool CTQAviFile::HeadersFit() const
@@ -359,7 +383,7 @@ std::vector<std::uint8_t> CTQAviFile::BuildHeaders() const
 
 std::int32_t CTQAviFile::Close()
 {
-    if (!m_file) return TQ_AVI_OK;
+    if (m_iFile < 0) return TQ_AVI_OK;
     const std::uint64_t indexStart = m_uEnd;
     HeaderBuilder index;
     index.FourCC(TQMakeFourCC('i', 'd', 'x', '1'));
@@ -380,16 +404,16 @@ std::int32_t CTQAviFile::Close()
                                    static_cast<std::uint32_t>(indexStart - (kMoviListOffset + 8)),
                                    TQMakeFourCC('m', 'o', 'v', 'i')};
     ok = ok && WriteAt(0, headers.data(), headers.size()) && WriteAt(kMoviListOffset, movi, sizeof movi);
-    ok = ok && std::fflush(m_file) == 0 && ftruncate(fileno(m_file), static_cast<off_t>(m_uEnd)) == 0;
-    ok = std::fclose(m_file) == 0 && ok;
-    m_file = nullptr;
+    ok = ok && ftruncate(m_iFile, static_cast<off_t>(m_uEnd)) == 0;
+    ok = close(m_iFile) == 0 && ok;
+    m_iFile = -1;
     return ok ? TQ_AVI_OK : TQ_AVI_FILE_ERROR;
 }
 
 void CTQAviFile::Abandon()
 {
-    if (m_file) std::fclose(m_file);
-    m_file = nullptr;
+    if (m_iFile >= 0) close(m_iFile);
+    m_iFile = -1;
 }
 
 } // namespace Tolvark::Platform

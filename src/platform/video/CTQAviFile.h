@@ -7,12 +7,12 @@
 //
 // RIFF sizes are 32-bit and many readers take them as signed, so a file is kept below its
 // size limit (2 GiB by default): a write that would pass it fails and the file stays valid.
-// Not thread-safe: one writer at a time.
+// Not thread-safe: one writer at a time. Chunks are written with positioned writes straight from
+// the caller's memory.
 #include "platform/video/ITQAviStream.h"
 #include "platform/video/TQAviTypes.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,7 +38,7 @@ public:
     // Writes the index and the headers and closes the file. Later writes fail.
     std::int32_t Close();
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_iFile >= 0; }
     // Bytes in the file so far, not counting the index still to come.
     std::uint64_t GetSize() const { return m_uEnd; }
 
@@ -49,7 +49,7 @@ private:
     };
 
 public:
-    CTQAviFile(Key, std::FILE* file, std::uint64_t sizeLimit);
+    CTQAviFile(Key, int fileDescriptor, std::uint64_t sizeLimit);
 
 private:
     struct Stream {
@@ -75,16 +75,16 @@ private:
     std::int32_t WriteChunk(Stream& stream, const void* data, std::uint32_t bytes, std::uint32_t flags);
     const std::uint8_t* PadRows(Stream& stream, const void* data, std::uint32_t* bytes) const;
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t bytes);
+    bool WritePiecesAt(std::uint64_t offset, const void* const* pieces, const std::size_t* sizes, int count);
     std::vector<std::uint8_t> BuildHeaders() const;
     bool HeadersFit() const;
     void Abandon();
 
-    std::FILE* m_file;
+    int m_iFile;
     std::uint64_t m_uSizeLimit;
     std::uint64_t m_uEnd;
     std::vector<Stream> m_streams;
     std::vector<IndexEntry> m_index;
-    std::vector<char> m_ioBuffer;
 };
 
 } // namespace Tolvark::Platform
