@@ -3,7 +3,8 @@
 // write cursor; between callbacks the play cursor is interpolated from the wall clock over
 // the piece last taken, so the demo clock moves smoothly instead of in callback steps.
 // When no real device opens, SDL's "dummy" driver takes the sound at the same pace, so the
-// clock still runs on machines without sound.
+// clock still runs on machines without sound. Changing the driver switches SDL audio for the
+// whole process; the player has one music buffer at a time.
 #include "platform/audio/CTQSoundBuffer.h"
 
 #include <cstdint>
