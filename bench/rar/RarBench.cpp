@@ -43,7 +43,8 @@ std::string PackedText()
 void Extract(benchmark::State& state, const std::string& archive, const char* name)
 {
     std::vector<char> out;
-    if (archive.empty() || !Tolvark::IO::TQRarExtract(name, archive.data(), std::uint32_t(archive.size()), out)) {
+    if (archive.empty() ||
+        !Tolvark::IO::TQRarExtract(name, archive.data(), std::uint32_t(archive.size()), out)) {
         state.SkipWithError("archive or member missing");
         return;
     }
@@ -51,7 +52,8 @@ void Extract(benchmark::State& state, const std::string& archive, const char* na
         Tolvark::IO::TQRarExtract(name, archive.data(), std::uint32_t(archive.size()), out);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(out.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(out.size()));
 }
 
 void BM_LzText(benchmark::State& state)

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     names.push_back("script.txt");
     std::vector<char> out;
-    for (const auto& name : names) Tolvark::IO::TQRarExtract(name.c_str(), data, size32, out);
+    for (const auto& name : names)
+        Tolvark::IO::TQRarExtract(name.c_str(), data, size32, out);
     return 0;
 }

@@ -34,7 +34,8 @@ std::vector<std::uint8_t> CTQHuffmanCode::Lengths(const std::vector<std::uint32_
     for (std::size_t i = 0; i < n; ++i) {
         if (!counts[i]) continue;
         unsigned depth = 0;
-        for (int p = parent[i]; p != -1; p = parent[static_cast<std::size_t>(p)]) ++depth;
+        for (int p = parent[i]; p != -1; p = parent[static_cast<std::size_t>(p)])
+            ++depth;
         lengths[i] = static_cast<std::uint8_t>(std::min<unsigned>(depth, 255));
     }
     return lengths;
@@ -51,7 +52,8 @@ void CTQHuffmanCode::Build(const std::vector<std::uint32_t>& counts)
             if (c) c = std::max<std::uint32_t>(1, c >> 1);
     }
     std::vector<std::uint32_t> perLength(kMaxBits + 1, 0);
-    for (auto len : m_lengths) ++perLength[len];
+    for (auto len : m_lengths)
+        ++perLength[len];
     perLength[0] = 0;
     std::vector<std::uint32_t> nextCode(kMaxBits + 1, 0);
     std::uint32_t code = 0;

@@ -20,14 +20,16 @@ constexpr std::size_t kTailPadding = 3;
 unsigned LengthSlot(std::uint32_t value)
 {
     unsigned slot = 0;
-    while (slot + 1 < kSlots20.lenBase.size() && kSlots20.lenBase[slot + 1] <= value) ++slot;
+    while (slot + 1 < kSlots20.lenBase.size() && kSlots20.lenBase[slot + 1] <= value)
+        ++slot;
     return slot;
 }
 
 unsigned DistanceSlot(std::uint32_t value)
 {
     unsigned slot = 0;
-    while (slot + 1 < kSlots20.distBase.size() && kSlots20.distBase[slot + 1] <= value) ++slot;
+    while (slot + 1 < kSlots20.distBase.size() && kSlots20.distBase[slot + 1] <= value)
+        ++slot;
     return slot;
 }
 
@@ -68,7 +70,8 @@ void CTQRar20Encoder::FindTokens(std::size_t begin, std::size_t end, std::vector
                 const std::size_t dist = pos - c;
                 if (dist == 0 || dist > kMaxDistance) break;
                 std::size_t len = 0;
-                while (len < maxLen && h[c + len] == h[pos + len]) ++len;
+                while (len < maxLen && h[c + len] == h[pos + len])
+                    ++len;
                 const unsigned bonus = LengthBonus(static_cast<std::uint32_t>(dist));
                 const std::size_t usable = std::min<std::size_t>(len, 255 + kMinMatch + bonus);
                 if (usable >= kMinMatch + bonus && usable > bestLen) {
@@ -80,11 +83,13 @@ void CTQRar20Encoder::FindTokens(std::size_t begin, std::size_t end, std::vector
             }
         }
         if (bestLen) {
-            const std::uint32_t coded = static_cast<std::uint32_t>(bestLen) - kMinMatch - LengthBonus(bestDist);
+            const std::uint32_t coded =
+                static_cast<std::uint32_t>(bestLen) - kMinMatch - LengthBonus(bestDist);
             const unsigned slot = LengthSlot(coded);
             tokens.push_back({static_cast<std::uint16_t>(kFirstLengthSlot20 + slot),
                               static_cast<std::uint16_t>(coded - kSlots20.lenBase[slot]), bestDist});
-            for (std::size_t i = 0; i < bestLen; ++i) Insert(pos + i);
+            for (std::size_t i = 0; i < bestLen; ++i)
+                Insert(pos + i);
             pos += bestLen;
         } else {
             tokens.push_back({h[pos], 0, 0});
@@ -108,11 +113,14 @@ void CTQRar20Encoder::WriteTables(CTQBitWriter& out)
     std::vector<Item> items;
     for (std::size_t i = 0; i < lengths.size();) {
         std::size_t run = 1;
-        while (i + run < lengths.size() && lengths[i + run] == lengths[i]) ++run;
+        while (i + run < lengths.size() && lengths[i + run] == lengths[i])
+            ++run;
         if (lengths[i] == 0 && run >= 3) {
             const std::size_t n = std::min<std::size_t>(run, 138);
-            if (n >= 11) items.push_back({18, static_cast<unsigned>(n - 11), 7});
-            else items.push_back({17, static_cast<unsigned>(n - 3), 3});
+            if (n >= 11)
+                items.push_back({18, static_cast<unsigned>(n - 11), 7});
+            else
+                items.push_back({17, static_cast<unsigned>(n - 3), 3});
             i += n;
             continue;
         }
@@ -127,12 +135,14 @@ void CTQRar20Encoder::WriteTables(CTQBitWriter& out)
         }
     }
     std::vector<std::uint32_t> counts(kBC20, 0);
-    for (const auto& it : items) ++counts[it.symbol];
+    for (const auto& it : items)
+        ++counts[it.symbol];
     CTQHuffmanCode pre;
     pre.Build(counts);
 
     out.Put(0, 2); // not audio; previous lengths not kept
-    for (unsigned s = 0; s < kBC20; ++s) out.Put(pre.Lengths()[s], 4);
+    for (unsigned s = 0; s < kBC20; ++s)
+        out.Put(pre.Lengths()[s], 4);
     for (const auto& it : items) {
         pre.Write(out, it.symbol);
         if (it.bits) out.Put(it.extra, it.bits);
@@ -168,7 +178,8 @@ void CTQRar20Encoder::WriteBlock(CTQBitWriter& out, const std::vector<Token>& to
     }
 }
 
-std::vector<std::uint8_t> CTQRar20Encoder::Encode(const std::uint8_t* data, std::size_t size, bool continueSolid)
+std::vector<std::uint8_t> CTQRar20Encoder::Encode(const std::uint8_t* data, std::size_t size,
+                                                  bool continueSolid)
 {
     if (!continueSolid) {
         m_history.clear();
@@ -183,7 +194,8 @@ std::vector<std::uint8_t> CTQRar20Encoder::Encode(const std::uint8_t* data, std:
     const std::size_t begin = m_history.size();
     m_history.insert(m_history.end(), data, data + size);
     // The last positions of the previous member could not be hashed before this one arrived.
-    for (std::size_t p = begin >= 2 ? begin - 2 : 0; p < begin; ++p) Insert(p);
+    for (std::size_t p = begin >= 2 ? begin - 2 : 0; p < begin; ++p)
+        Insert(p);
 
     std::vector<Token> tokens;
     FindTokens(begin, m_history.size(), tokens);

@@ -22,9 +22,9 @@ public:
 
 private:
     struct Token {
-        std::uint16_t symbol;     // literal byte or length slot symbol
+        std::uint16_t symbol; // literal byte or length slot symbol
         std::uint16_t lengthExtra;
-        std::uint32_t distance;   // 0 for literals
+        std::uint32_t distance; // 0 for literals
     };
 
     void FindTokens(std::size_t begin, std::size_t end, std::vector<Token>& tokens);

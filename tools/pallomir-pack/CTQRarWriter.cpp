@@ -60,10 +60,11 @@ CTQRarWriter::CTQRarWriter(bool solid) : m_solid(solid)
 }
 
 void CTQRarWriter::AddHeader(const std::string& name, std::uint16_t flags, std::uint32_t packedSize,
-                             std::uint32_t unpackedSize, std::uint32_t crc, std::uint32_t dosTime, std::uint8_t method,
-                             std::uint32_t attributes)
+                             std::uint32_t unpackedSize, std::uint32_t crc, std::uint32_t dosTime,
+                             std::uint8_t method, std::uint32_t attributes)
 {
-    if (name.empty() || name.size() > 0xFFFF - kFileHeaderSize) throw std::invalid_argument("bad member name: " + name);
+    if (name.empty() || name.size() > 0xFFFF - kFileHeaderSize)
+        throw std::invalid_argument("bad member name: " + name);
     // Names beyond ASCII are kept as UTF-8 under the Unicode flag, with no OEM form before them.
     if (!IsAscii(name)) flags |= kFileUnicodeName;
     std::vector<std::uint8_t> h;
@@ -108,7 +109,8 @@ void CTQRarWriter::AddFile(const std::string& name, const std::vector<std::uint8
         if (!m_solid && packed.size() >= data.size()) return AddFile(name, data, Method::Store, dosTime);
         m_solidStarted = true;
         const std::uint16_t flags = kDictionary256K | (continues ? kFileSolid : 0);
-        AddHeader(name, flags, static_cast<std::uint32_t>(packed.size()), size, crc, dosTime, kMethodBest, kAttrFile);
+        AddHeader(name, flags, static_cast<std::uint32_t>(packed.size()), size, crc, dosTime, kMethodBest,
+                  kAttrFile);
         m_out.insert(m_out.end(), packed.begin(), packed.end());
         return;
     }

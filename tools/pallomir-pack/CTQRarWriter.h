@@ -25,8 +25,9 @@ public:
     static constexpr std::uint32_t kDefaultTime = (20u << 25) | (1u << 21) | (1u << 16);
 
 private:
-    void AddHeader(const std::string& name, std::uint16_t flags, std::uint32_t packedSize, std::uint32_t unpackedSize,
-                   std::uint32_t crc, std::uint32_t dosTime, std::uint8_t method, std::uint32_t attributes);
+    void AddHeader(const std::string& name, std::uint16_t flags, std::uint32_t packedSize,
+                   std::uint32_t unpackedSize, std::uint32_t crc, std::uint32_t dosTime, std::uint8_t method,
+                   std::uint32_t attributes);
 
     std::uint16_t SolidFlag() const;
 

@@ -19,11 +19,12 @@ namespace fs = std::filesystem;
 using Tolvark::IO::Rar::CTQRarEntry;
 using Tolvark::IO::Rar::CTQRarExtractor;
 
-constexpr const char* kUsage = "usage: pallomir-pack create [--store] [--solid] ARCHIVE FILE|DIR...\n"
-                               "       pallomir-pack list ARCHIVE\n"
-                               "       pallomir-pack extract ARCHIVE DIR\n"
-                               "       pallomir-pack demo PLAYER ARCHIVE OUTPUT\n"
-                               "A folder is stored under its own name; name it as DIR/. to store its content at the top.\n";
+constexpr const char* kUsage =
+    "usage: pallomir-pack create [--store] [--solid] ARCHIVE FILE|DIR...\n"
+    "       pallomir-pack list ARCHIVE\n"
+    "       pallomir-pack extract ARCHIVE DIR\n"
+    "       pallomir-pack demo PLAYER ARCHIVE OUTPUT\n"
+    "A folder is stored under its own name; name it as DIR/. to store its content at the top.\n";
 
 std::optional<std::vector<std::uint8_t>> ReadAll(const fs::path& path)
 {
@@ -46,13 +47,12 @@ std::uint32_t DosTime(const fs::path& path)
     std::error_code ec;
     const auto stamp = fs::last_write_time(path, ec);
     if (ec) return CTQRarWriter::kDefaultTime;
-    const std::time_t t =
-        std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp));
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp));
     std::tm tm{};
     if (!localtime_r(&t, &tm) || tm.tm_year < 80) return CTQRarWriter::kDefaultTime;
     return (std::uint32_t(tm.tm_year - 80) << 25) | (std::uint32_t(tm.tm_mon + 1) << 21) |
-           (std::uint32_t(tm.tm_mday) << 16) | (std::uint32_t(tm.tm_hour) << 11) | (std::uint32_t(tm.tm_min) << 5) |
-           std::uint32_t(tm.tm_sec / 2);
+           (std::uint32_t(tm.tm_mday) << 16) | (std::uint32_t(tm.tm_hour) << 11) |
+           (std::uint32_t(tm.tm_min) << 5) | std::uint32_t(tm.tm_sec / 2);
 }
 
 struct Packer {
@@ -77,14 +77,16 @@ struct Packer {
     {
         std::vector<fs::path> children;
         std::error_code ec;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) children.push_back(it->path());
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            children.push_back(it->path());
         if (ec) {
             err << "pallomir-pack: cannot read " << dir.string() << "\n";
             ok = false;
         }
         std::sort(children.begin(), children.end());
         for (const auto& child : children) {
-            const std::string name = prefix.empty() ? child.filename().string() : prefix + "\\" + child.filename().string();
+            const std::string name =
+                prefix.empty() ? child.filename().string() : prefix + "\\" + child.filename().string();
             if (fs::is_directory(child)) {
                 writer.AddDirectory(name, DosTime(child));
                 AddTree(child, name);
@@ -115,15 +117,19 @@ int Create(const std::vector<std::string>& args, std::ostream& err)
     bool store = false, solid = false;
     std::size_t i = 1;
     for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
-        if (args[i] == "--store") store = true;
-        else if (args[i] == "--solid") solid = true;
-        else return err << kUsage, 2;
+        if (args[i] == "--store")
+            store = true;
+        else if (args[i] == "--solid")
+            solid = true;
+        else
+            return err << kUsage, 2;
     }
     if (args.size() < i + 2) return err << kUsage, 2;
     CTQRarWriter writer(solid);
     Packer packer{writer, store ? CTQRarWriter::Method::Store : CTQRarWriter::Method::Compress, err};
     try {
-        for (std::size_t k = i + 1; k < args.size(); ++k) packer.Add(args[k]);
+        for (std::size_t k = i + 1; k < args.size(); ++k)
+            packer.Add(args[k]);
         const std::vector<std::uint8_t> archive = writer.Finish();
         if (!WriteAll(args[i], archive.data(), archive.size())) {
             err << "pallomir-pack: cannot write " << args[i] << "\n";
@@ -144,7 +150,8 @@ std::optional<std::vector<std::uint8_t>> ReadArchive(const std::string& path, CT
         err << "pallomir-pack: cannot read " << path << "\n";
         return std::nullopt;
     }
-    if (data->size() > 0xFFFFFFFFu || !extractor.Open(data->data(), static_cast<std::uint32_t>(data->size()))) {
+    if (data->size() > 0xFFFFFFFFu ||
+        !extractor.Open(data->data(), static_cast<std::uint32_t>(data->size()))) {
         err << "pallomir-pack: " << path << " is not an archive\n";
         return std::nullopt;
     }
@@ -167,7 +174,8 @@ int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     extractor.Walk(
         [&](const CTQRarEntry& e) {
             char line[64];
-            std::snprintf(line, sizeof line, "%10u %10u %-8s ", e.unpackedSize, e.packedSize, MethodText(e).c_str());
+            std::snprintf(line, sizeof line, "%10u %10u %-8s ", e.unpackedSize, e.packedSize,
+                          MethodText(e).c_str());
             out << line << e.DisplayName() << "\n";
             return CTQRarExtractor::Want::Skip;
         },
@@ -240,8 +248,10 @@ int Demo(const std::vector<std::string>& args, std::ostream& err)
     std::vector<std::uint8_t> out(*player);
     out.insert(out.end(), archive->begin(), archive->end());
     const auto length = static_cast<std::uint32_t>(archive->size());
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-    if (!WriteAll(args[3], out.data(), out.size())) return err << "pallomir-pack: cannot write " << args[3] << "\n", 1;
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    if (!WriteAll(args[3], out.data(), out.size()))
+        return err << "pallomir-pack: cannot write " << args[3] << "\n", 1;
     std::error_code ec;
     fs::permissions(args[3], fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, ec);

@@ -11,10 +11,10 @@ std::uint8_t CTQRarAudioPredictor::Decode(std::uint8_t residual, int& channelDel
     m_d3 = m_d2;
     m_d2 = m_lastDelta - m_d1;
     m_d1 = m_lastDelta;
-    const int predicted =
-        ((8 * m_lastChar + m_k[0] * m_d1 + m_k[1] * m_d2 + m_k[2] * m_d3 + m_k[3] * m_d4 + m_k[4] * channelDelta) >>
-         3) &
-        0xFF;
+    const int predicted = ((8 * m_lastChar + m_k[0] * m_d1 + m_k[1] * m_d2 + m_k[2] * m_d3 + m_k[3] * m_d4 +
+                            m_k[4] * channelDelta) >>
+                           3) &
+                          0xFF;
     const int ch = (predicted - residual) & 0xFF;
 
     const int d = static_cast<int>(static_cast<std::int8_t>(residual)) * 8;

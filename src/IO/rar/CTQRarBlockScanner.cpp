@@ -54,7 +54,10 @@ bool CTQRarBlockScanner::ReadFileHeader(std::uint64_t at, std::uint32_t headerSi
 
     const std::uint64_t dataAt = at + headerSize;
     entry.data = m_pData + std::min<std::uint64_t>(dataAt, m_size);
-    entry.dataSize = dataAt >= m_size ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(entry.packedSize, m_size - dataAt));
+    entry.dataSize =
+        dataAt >= m_size
+            ? 0
+            : static_cast<std::uint32_t>(std::min<std::uint64_t>(entry.packedSize, m_size - dataAt));
     return true;
 }
 

@@ -33,7 +33,8 @@ bool CTQRarHuffman::Build(const std::uint8_t* lengths, unsigned count)
     for (std::uint32_t q = 0; q < (1u << kQuickBits); ++q) {
         const std::uint32_t bits = q << (16 - kQuickBits);
         unsigned len = 1;
-        while (len <= kQuickBits && bits >= m_limit[len]) ++len;
+        while (len <= kQuickBits && bits >= m_limit[len])
+            ++len;
         if (len > kQuickBits) {
             m_quickLength[q] = 0;
             continue;
@@ -54,7 +55,8 @@ unsigned CTQRarHuffman::Decode(CTQRarBitInput& in) const
         return m_quickSymbol[q];
     }
     unsigned len = kQuickBits + 1;
-    while (len < kMaxBits && bits >= m_limit[len]) ++len;
+    while (len < kMaxBits && bits >= m_limit[len])
+        ++len;
     in.AddBits(len);
     if (bits >= m_limit[len]) return m_used ? m_symbols[0] : 0;
     const std::uint32_t pos = m_first[len] + ((bits - m_limit[len - 1]) >> (16 - len));

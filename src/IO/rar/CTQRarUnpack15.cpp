@@ -9,7 +9,8 @@ namespace {
 constexpr std::uint32_t kDecL1[] = {0x8000, 0xa000, 0xc000, 0xd000, 0xe000, 0xea00,
                                     0xee00, 0xf000, 0xf200, 0xf200, 0xffff};
 constexpr std::uint32_t kPosL1[] = {0, 0, 0, 2, 3, 5, 7, 11, 16, 20, 24, 32, 32};
-constexpr std::uint32_t kDecL2[] = {0xa000, 0xc000, 0xd000, 0xe000, 0xea00, 0xee00, 0xf000, 0xf200, 0xf240, 0xffff};
+constexpr std::uint32_t kDecL2[] = {0xa000, 0xc000, 0xd000, 0xe000, 0xea00,
+                                    0xee00, 0xf000, 0xf200, 0xf240, 0xffff};
 constexpr std::uint32_t kPosL2[] = {0, 0, 0, 0, 5, 7, 9, 13, 18, 22, 26, 34, 36};
 constexpr std::uint32_t kDecHf0[] = {0x8000, 0xc000, 0xe000, 0xf200, 0xf200, 0xf200, 0xf200, 0xf200, 0xffff};
 constexpr std::uint32_t kPosHf0[] = {0, 0, 0, 0, 0, 8, 16, 24, 33, 33, 33, 33, 33};
@@ -24,10 +25,10 @@ constexpr std::uint32_t kPosHf4[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0};
 
 // Short matches: a prefix code on the next byte of input; entry 15 (length 0) always matches.
 constexpr std::uint32_t kShortLen1[16] = {1, 3, 4, 4, 5, 6, 7, 8, 8, 4, 4, 5, 6, 6, 4, 0};
-constexpr std::uint32_t kShortXor1[16] = {0, 0xa0, 0xd0, 0xe0, 0xf0, 0xf8, 0xfc, 0xfe,
+constexpr std::uint32_t kShortXor1[16] = {0,    0xa0, 0xd0, 0xe0, 0xf0, 0xf8, 0xfc, 0xfe,
                                           0xff, 0xc0, 0x80, 0x90, 0x98, 0x9c, 0xb0, 0};
 constexpr std::uint32_t kShortLen2[16] = {2, 3, 3, 3, 4, 4, 5, 6, 6, 4, 4, 5, 6, 6, 4, 0};
-constexpr std::uint32_t kShortXor2[16] = {0, 0x40, 0x60, 0xa0, 0xd0, 0xe0, 0xf0, 0xf8,
+constexpr std::uint32_t kShortXor2[16] = {0,    0x40, 0x60, 0xa0, 0xd0, 0xe0, 0xf0, 0xf8,
                                           0xfc, 0xc0, 0x80, 0x90, 0x98, 0x9c, 0xb0, 0};
 
 } // namespace
@@ -50,9 +51,11 @@ void CTQRarUnpack15::Rebalance(std::array<std::uint16_t, 256>& set, std::array<s
 {
     unsigned k = 0;
     for (int group = 7; group >= 0; --group)
-        for (int j = 0; j < 32; ++j, ++k) set[k] = static_cast<std::uint16_t>((set[k] & ~0xFFu) | unsigned(group));
+        for (int j = 0; j < 32; ++j, ++k)
+            set[k] = static_cast<std::uint16_t>((set[k] & ~0xFFu) | unsigned(group));
     place.fill(0);
-    for (int group = 6; group >= 0; --group) place[group] = static_cast<std::uint8_t>((7 - group) * 32);
+    for (int group = 6; group >= 0; --group)
+        place[group] = static_cast<std::uint8_t>((7 - group) * 32);
 }
 
 void CTQRarUnpack15::InitLists()
@@ -213,9 +216,12 @@ std::uint32_t CTQRarUnpack15::LongLz(CTQRarBitInput& in, CTQRarWindow& window)
 
     bits = in.GetBits();
     std::uint32_t place;
-    if (m_avrPlcB > 0x28FF) place = DecodeNum(in, bits, kHf2);
-    else if (m_avrPlcB > 0x6FF) place = DecodeNum(in, bits, kHf1);
-    else place = DecodeNum(in, bits, kHf0);
+    if (m_avrPlcB > 0x28FF)
+        place = DecodeNum(in, bits, kHf2);
+    else if (m_avrPlcB > 0x6FF)
+        place = DecodeNum(in, bits, kHf1);
+    else
+        place = DecodeNum(in, bits, kHf0);
     m_avrPlcB += place;
     m_avrPlcB -= m_avrPlcB >> 8;
 
@@ -258,11 +264,16 @@ std::uint32_t CTQRarUnpack15::HuffLiteral(CTQRarBitInput& in, CTQRarWindow& wind
     static constexpr Code kHf4{8, kDecHf4, kPosHf4};
     std::uint32_t bits = in.GetBits();
     int place;
-    if (m_avrPlc > 0x75FF) place = static_cast<int>(DecodeNum(in, bits, kHf4));
-    else if (m_avrPlc > 0x5DFF) place = static_cast<int>(DecodeNum(in, bits, kHf3));
-    else if (m_avrPlc > 0x35FF) place = static_cast<int>(DecodeNum(in, bits, kHf2));
-    else if (m_avrPlc > 0x0DFF) place = static_cast<int>(DecodeNum(in, bits, kHf1));
-    else place = static_cast<int>(DecodeNum(in, bits, kHf0));
+    if (m_avrPlc > 0x75FF)
+        place = static_cast<int>(DecodeNum(in, bits, kHf4));
+    else if (m_avrPlc > 0x5DFF)
+        place = static_cast<int>(DecodeNum(in, bits, kHf3));
+    else if (m_avrPlc > 0x35FF)
+        place = static_cast<int>(DecodeNum(in, bits, kHf2));
+    else if (m_avrPlc > 0x0DFF)
+        place = static_cast<int>(DecodeNum(in, bits, kHf1));
+    else
+        place = static_cast<int>(DecodeNum(in, bits, kHf0));
     place &= 0xFF;
 
     if (m_stMode) {
@@ -300,8 +311,10 @@ std::uint32_t CTQRarUnpack15::HuffLiteral(CTQRarBitInput& in, CTQRarWindow& wind
     for (;;) {
         cur = m_chSet[place];
         newPlace = m_place[cur++ & 0xFF]++;
-        if ((cur & 0xFF) > 0xA1) Rebalance(m_chSet, m_place);
-        else break;
+        if ((cur & 0xFF) > 0xA1)
+            Rebalance(m_chSet, m_place);
+        else
+            break;
     }
     m_chSet[place] = m_chSet[newPlace];
     m_chSet[newPlace] = static_cast<std::uint16_t>(cur);

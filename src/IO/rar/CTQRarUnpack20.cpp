@@ -43,10 +43,12 @@ bool CTQRarUnpack20::ReadLengths(CTQRarBitInput& in, unsigned tableSize)
         } else if (number == 16) {
             if (i == 0) return false;
             unsigned n = ReadExtra(in, 2) + 3;
-            for (; n > 0 && i < tableSize; --n, ++i) m_lengths[i] = m_lengths[i - 1];
+            for (; n > 0 && i < tableSize; --n, ++i)
+                m_lengths[i] = m_lengths[i - 1];
         } else {
             unsigned n = number == 17 ? ReadExtra(in, 3) + 3 : ReadExtra(in, 7) + 11;
-            for (; n > 0 && i < tableSize; --n) m_lengths[i++] = 0;
+            for (; n > 0 && i < tableSize; --n)
+                m_lengths[i++] = 0;
         }
     }
     return true;
@@ -71,7 +73,8 @@ bool CTQRarUnpack20::ReadTables(CTQRarBitInput& in)
 
     bool ok = true;
     if (m_audioBlock) {
-        for (unsigned c = 0; c < m_channels; ++c) ok = ok && m_audio[c].Build(&m_lengths[c * kMC20], kMC20);
+        for (unsigned c = 0; c < m_channels; ++c)
+            ok = ok && m_audio[c].Build(&m_lengths[c * kMC20], kMC20);
     } else {
         ok = m_main.Build(&m_lengths[0], kNC20) && m_dist.Build(&m_lengths[kNC20], kDC20) &&
              m_rep.Build(&m_lengths[kNC20 + kDC20], kRC20);

@@ -20,7 +20,8 @@ void CTQRarWindow::Copy(std::uint32_t distance, std::uint32_t length)
         // Forward byte copy on purpose: overlapping matches repeat the bytes just written.
         std::uint8_t* to = d + m_unpPtr;
         const std::uint8_t* from = d + src;
-        for (std::uint32_t i = 0; i < length; ++i) to[i] = from[i];
+        for (std::uint32_t i = 0; i < length; ++i)
+            to[i] = from[i];
         m_unpPtr = (m_unpPtr + length) & kMask;
         return;
     }

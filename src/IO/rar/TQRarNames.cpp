@@ -32,7 +32,8 @@ std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units)
     std::string out;
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::uint32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000)
             c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
         AppendUtf8(out, c);
     }
@@ -42,8 +43,8 @@ std::string Utf16ToUtf8(const std::vector<std::uint16_t>& units)
 // The packed form: a high byte shared by many characters, then two-bit commands (read from
 // a flag byte, high bits first) that give a character as one byte, one byte plus the high
 // byte, two bytes, or a run copied from the OEM name with an optional byte correction.
-std::vector<std::uint16_t> UnpackUnicode(const std::uint8_t* oem, std::size_t oemSize, const std::uint8_t* enc,
-                                         std::size_t encSize)
+std::vector<std::uint16_t> UnpackUnicode(const std::uint8_t* oem, std::size_t oemSize,
+                                         const std::uint8_t* enc, std::size_t encSize)
 {
     constexpr std::size_t kMaxChars = 1024;
     std::vector<std::uint16_t> out;
@@ -82,7 +83,8 @@ std::vector<std::uint16_t> UnpackUnicode(const std::uint8_t* oem, std::size_t oe
             }
             for (length += 2; length > 0 && out.size() < kMaxChars && out.size() < oemSize; --length) {
                 const std::uint32_t c = oem[out.size()];
-                out.push_back(static_cast<std::uint16_t>(corrected ? (((c + correction) & 0xFF) | (high << 8)) : c));
+                out.push_back(
+                    static_cast<std::uint16_t>(corrected ? (((c + correction) & 0xFF) | (high << 8)) : c));
             }
             break;
         }
@@ -95,11 +97,13 @@ std::vector<std::uint16_t> UnpackUnicode(const std::uint8_t* oem, std::size_t oe
 
 } // namespace
 
-void TQRarSplitName(const char* field, std::size_t size, bool unicode, std::string& name, std::string& unicodeName)
+void TQRarSplitName(const char* field, std::size_t size, bool unicode, std::string& name,
+                    std::string& unicodeName)
 {
     unicodeName.clear();
     const void* zero = std::memchr(field, 0, size);
-    const std::size_t oemSize = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : size;
+    const std::size_t oemSize =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : size;
     name.assign(field, oemSize);
     if (!unicode) return;
     if (!zero) {
@@ -114,8 +118,10 @@ std::string TQRarNormalizeName(const std::string& name)
 {
     std::string out(name);
     for (char& c : out) {
-        if (c == '\\' || c == '/') c = '_';
-        else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c == '\\' || c == '/')
+            c = '_';
+        else if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return out;
 }
@@ -126,7 +132,8 @@ bool TQRarNameMatches(const std::string& normalizedRequest, const CTQRarEntry& e
         if (stored->empty()) continue;
         const std::string n = TQRarNormalizeName(*stored);
         if (n == normalizedRequest) return true;
-        if (n.size() > kNameCut && normalizedRequest.size() == kNameCut && n.compare(0, kNameCut, normalizedRequest) == 0)
+        if (n.size() > kNameCut && normalizedRequest.size() == kNameCut &&
+            n.compare(0, kNameCut, normalizedRequest) == 0)
             return true;
     }
     return false;

@@ -12,7 +12,8 @@ inline constexpr std::size_t kNameCut = 259;
 
 // Splits a header's name field: with the Unicode flag, the OEM name ends at a zero byte and a
 // packed UTF-16 form follows (returned as UTF-8); a field without the zero byte is UTF-8.
-void TQRarSplitName(const char* field, std::size_t size, bool unicode, std::string& name, std::string& unicodeName);
+void TQRarSplitName(const char* field, std::size_t size, bool unicode, std::string& name,
+                    std::string& unicodeName);
 
 // "\", "/" and "_" are the same character and ASCII letters match in either case.
 std::string TQRarNormalizeName(const std::string& name);

@@ -17,10 +17,11 @@ using Tolvark::Tools::CTQRarWriter;
 namespace {
 
 const char* const kArchives[] = {
-    "junrar_audio-text-unpack20.rar",   "junrar_regular-unpack15-dos.rar", "junrar_regular-unpack20.rar",
-    "rar250_AUTOREJ.RAR",               "rar250_protect_head_rr1.rar",     "rarfile_rar2-unix-owner.rar",
-    "rarfile_rar202-comment-nopsw.rar", "sharpcompress_Rar15.rar",         "sharpcompress_Rar2.rar",
-    "wrar154_readme_store_solid.rar",
+    "junrar_audio-text-unpack20.rar",   "junrar_regular-unpack15-dos.rar",
+    "junrar_regular-unpack20.rar",      "rar250_AUTOREJ.RAR",
+    "rar250_protect_head_rr1.rar",      "rarfile_rar2-unix-owner.rar",
+    "rarfile_rar202-comment-nopsw.rar", "sharpcompress_Rar15.rar",
+    "sharpcompress_Rar2.rar",           "wrar154_readme_store_solid.rar",
 };
 
 struct Member {
@@ -35,14 +36,16 @@ std::vector<Member> ExpectedMembers(const std::string& archiveFile)
     std::vector<Member> members;
     for (const auto& item : fs::recursive_directory_iterator(dir))
         if (item.is_regular_file())
-            members.push_back({fs::relative(item.path(), dir).generic_string(), pallomir::test::ReadFile(item.path())});
+            members.push_back(
+                {fs::relative(item.path(), dir).generic_string(), pallomir::test::ReadFile(item.path())});
     return members;
 }
 
 std::string StoredArchive(const std::vector<Member>& members)
 {
     CTQRarWriter writer;
-    for (const auto& m : members) writer.AddFile(m.name, ToBytes(m.content), CTQRarWriter::Method::Store);
+    for (const auto& m : members)
+        writer.AddFile(m.name, ToBytes(m.content), CTQRarWriter::Method::Store);
     return ToString(writer.Finish());
 }
 
@@ -68,7 +71,8 @@ TEST_P(RarTestData, EveryMemberMatchesTheExpectedContent)
         EXPECT_TRUE(content == m.content) << file << ": " << m.name << " differs";
     }
     std::size_t members = 0;
-    for (const auto& e : Entries(archive)) members += e.IsDirectory() ? 0 : 1;
+    for (const auto& e : Entries(archive))
+        members += e.IsDirectory() ? 0 : 1;
     EXPECT_EQ(expected.size(), members) << file;
 }
 
@@ -117,10 +121,18 @@ TEST(RarExtract, NamesIgnoreCaseAndTreatSeparatorsAndUnderscoreAlike)
         const char* request;
         const char* content; // nullptr: not found
     } cases[] = {
-        {"SCRIPT.TXT", "script"},         {"script.txt", "script"},       {"data/img_1.png", "image"},
-        {"DATA\\IMG_1.PNG", "image"},     {"data_img/1.png", "image"},    {"folder/sub/file.txt", "deep"},
-        {"a/b", "underscore"},            {"a\\b", "underscore"},         {"img_1.png", nullptr},
-        {"script.tx", nullptr},           {"", nullptr},                  {"data", nullptr},
+        {"SCRIPT.TXT", "script"},
+        {"script.txt", "script"},
+        {"data/img_1.png", "image"},
+        {"DATA\\IMG_1.PNG", "image"},
+        {"data_img/1.png", "image"},
+        {"folder/sub/file.txt", "deep"},
+        {"a/b", "underscore"},
+        {"a\\b", "underscore"},
+        {"img_1.png", nullptr},
+        {"script.tx", nullptr},
+        {"", nullptr},
+        {"data", nullptr},
     };
     for (const auto& c : cases) {
         bool ok = false;
@@ -182,7 +194,8 @@ TEST(RarExtract, DataThatIsNoArchiveYieldsNothing)
     std::vector<char> out(3, 'x');
     EXPECT_FALSE(Tolvark::IO::TQRarExtract("a.txt", nullptr, 10, out));
     EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(Tolvark::IO::TQRarExtract(nullptr, real.data(), static_cast<std::uint32_t>(real.size()), out));
+    EXPECT_FALSE(
+        Tolvark::IO::TQRarExtract(nullptr, real.data(), static_cast<std::uint32_t>(real.size()), out));
 }
 
 // Sub-blocks (here an old-style owner block) between members are skipped, not taken for the
@@ -204,7 +217,8 @@ TEST(RarExtract, LyingHeadersAreRefused)
     const std::string good = ToString(writer.Finish());
     auto patched = [&](std::size_t offset, std::uint32_t value, int bytes) {
         std::string s = good;
-        for (int i = 0; i < bytes; ++i) s[kFirstHeader + offset + i] = static_cast<char>(value >> (8 * i));
+        for (int i = 0; i < bytes; ++i)
+            s[kFirstHeader + offset + i] = static_cast<char>(value >> (8 * i));
         return s;
     };
     struct Case {

@@ -75,7 +75,8 @@ TEST_P(RarRoundTrip, OurReaderAndUnarGetEveryMemberBack)
     const Mode mode = GetParam();
     CTQRarWriter writer(mode.solid);
     writer.AddDirectory("data");
-    for (const auto& s : Samples()) writer.AddFile(s.name, ToBytes(s.content), mode.method);
+    for (const auto& s : Samples())
+        writer.AddFile(s.name, ToBytes(s.content), mode.method);
     const std::string archive = ToString(writer.Finish());
 
     for (const auto& s : Samples()) {
@@ -98,7 +99,8 @@ TEST_P(RarRoundTrip, OurReaderAndUnarGetEveryMemberBack)
     const std::string test = "cd '" + dir.path().string() + "' && lsar -t a.rar >/dev/null 2>&1";
     EXPECT_EQ(std::system(test.c_str()), 0) << mode.label;
     for (const auto& s : Samples())
-        EXPECT_TRUE(ReadFile(dir.path() / "out" / Slashes(s.name)) == s.content) << mode.label << " " << s.name;
+        EXPECT_TRUE(ReadFile(dir.path() / "out" / Slashes(s.name)) == s.content)
+            << mode.label << " " << s.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RarRoundTrip,
@@ -196,7 +198,8 @@ TEST_F(PackCommands, DemoAppendsTheArchiveAndItsLength)
     EXPECT_EQ(out.substr(0, player.size()), player);
     EXPECT_EQ(out.substr(player.size(), archive.size()), archive);
     std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) length |= std::uint32_t(std::uint8_t(out[out.size() - 4 + i])) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        length |= std::uint32_t(std::uint8_t(out[out.size() - 4 + i])) << (8 * i);
     EXPECT_EQ(length, archive.size());
     EXPECT_NE(fs::status(Root() / "out.bin").permissions() & fs::perms::owner_exec, fs::perms::none);
     std::string err;

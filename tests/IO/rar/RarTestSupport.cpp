@@ -28,8 +28,8 @@ std::string ReadTestData(const std::string& relative)
 std::string Extract(const std::string& archive, const std::string& name, bool* ok)
 {
     std::vector<char> out;
-    const bool found =
-        Tolvark::IO::TQRarExtract(name.c_str(), archive.data(), static_cast<std::uint32_t>(archive.size()), out);
+    const bool found = Tolvark::IO::TQRarExtract(name.c_str(), archive.data(),
+                                                 static_cast<std::uint32_t>(archive.size()), out);
     if (ok) *ok = found;
     return std::string(out.begin(), out.end());
 }
@@ -60,11 +60,12 @@ std::vector<std::uint8_t> ToBytes(const std::string& text)
 
 std::string TextSample(std::size_t size)
 {
-    static const char* const kWords[] = {"demo ", "overlay ", "frame ", "music ", "scene ", "particle ",
-                                         "glare ", "camera\n", "time ", "12;3;angry.jpg;\n"};
+    static const char* const kWords[] = {"demo ",     "overlay ", "frame ",   "music ", "scene ",
+                                         "particle ", "glare ",   "camera\n", "time ",  "12;3;angry.jpg;\n"};
     std::mt19937 rng(7);
     std::string s;
-    while (s.size() < size) s += kWords[rng() % 10];
+    while (s.size() < size)
+        s += kWords[rng() % 10];
     s.resize(size);
     return s;
 }
@@ -73,7 +74,8 @@ std::string RandomSample(std::size_t size, std::uint32_t seed)
 {
     std::mt19937 rng(seed);
     std::string s(size, '\0');
-    for (auto& c : s) c = static_cast<char>(rng());
+    for (auto& c : s)
+        c = static_cast<char>(rng());
     return s;
 }
 
@@ -83,10 +85,12 @@ std::string WaveSample(std::size_t frames)
     s.append("\x10\0\0\0\x01\0\x02\0\x44\xac\0\0\x10\xb1\x02\0\x04\0\x10\0", 20);
     s += "data";
     const std::uint32_t bytes = static_cast<std::uint32_t>(frames * 4);
-    for (int i = 0; i < 4; ++i) s += static_cast<char>(bytes >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        s += static_cast<char>(bytes >> (8 * i));
     for (std::size_t f = 0; f < frames; ++f) {
         const double t = static_cast<double>(f) / 44100.0;
-        const int left = static_cast<int>(9000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 97 * t));
+        const int left =
+            static_cast<int>(9000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 97 * t));
         const int right = static_cast<int>(7000 * std::sin(2 * M_PI * 660 * t + 0.3));
         for (int v : {left, right}) {
             s += static_cast<char>(v & 0xFF);
