@@ -1,4 +1,5 @@
 #include "CTQRarWriter.h"
+#include "IO/CTQIRARStream.h"
 #include "IO/TQRarExtract.h"
 #include "RarTestSupport.h"
 #include "support/TempDir.h"
@@ -243,4 +244,26 @@ TEST(RarExtract, LyingHeadersAreRefused)
     EXPECT_EQ(Extract(good, "packed.txt"), TextSample(20000));
     // A packed size reaching past the end still reads the data that is there, checked by CRC.
     EXPECT_EQ(Extract(patched(7, 0x7FFFFFFFu, 4), "packed.txt"), TextSample(20000));
+}
+
+// The archive stream serves members through the reader: a found member reads back whole, a
+// missing one leaves an open, empty stream.
+TEST(RarExtract, ArchiveStreamServesMembers)
+{
+    CTQRarWriter writer(true);
+    writer.AddFile("script.txt", ToBytes(TextSample(9000)), CTQRarWriter::Method::Compress);
+    writer.AddFile("img\\a.bin", ToBytes(RandomSample(3000, 1)), CTQRarWriter::Method::Compress);
+    const std::string archive = ToString(writer.Finish());
+    Tolvark::IO::CTQIRARStream<char> stream(archive.data(), static_cast<std::uint32_t>(archive.size()));
+
+    stream.Open("IMG/A.BIN");
+    ASSERT_EQ(stream.GetLength(), 3000);
+    std::string read(3000, '\0');
+    EXPECT_EQ(stream.Read(read.data(), 3000), 3000);
+    EXPECT_EQ(read, RandomSample(3000, 1));
+
+    stream.Open("missing.txt");
+    EXPECT_EQ(stream.GetLength(), 0);
+    char c;
+    EXPECT_EQ(stream.Read(&c, 1), 0);
 }
