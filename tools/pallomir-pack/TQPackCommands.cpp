@@ -1,0 +1,276 @@
+#include "TQPackCommands.h"
+
+#include "CTQRarWriter.h"
+#include "IO/rar/CTQRarExtractor.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace Tolvark::Tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tolvark::IO::Rar::CTQRarEntry;
+using Tolvark::IO::Rar::CTQRarExtractor;
+
+constexpr const char* kUsage =
+    "usage: pallomir-pack create [--store] [--solid] ARCHIVE FILE|DIR...\n"
+    "       pallomir-pack list ARCHIVE\n"
+    "       pallomir-pack extract ARCHIVE DIR\n"
+    "       pallomir-pack demo PLAYER ARCHIVE OUTPUT\n"
+    "A folder is stored under its own name; name it as DIR/. to store its content at the top.\n";
+
+std::optional<std::vector<std::uint8_t>> ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return data;
+}
+
+bool WriteAll(const fs::path& path, const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    return static_cast<bool>(out.flush());
+}
+
+std::uint32_t DosTime(const fs::path& path)
+{
+    std::error_code ec;
+    const auto stamp = fs::last_write_time(path, ec);
+    if (ec) return CTQRarWriter::kDefaultTime;
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(stamp));
+    std::tm tm{};
+    if (!localtime_r(&t, &tm) || tm.tm_year < 80) return CTQRarWriter::kDefaultTime;
+    return (std::uint32_t(tm.tm_year - 80) << 25) | (std::uint32_t(tm.tm_mon + 1) << 21) |
+           (std::uint32_t(tm.tm_mday) << 16) | (std::uint32_t(tm.tm_hour) << 11) |
+           (std::uint32_t(tm.tm_min) << 5) | std::uint32_t(tm.tm_sec / 2);
+}
+
+struct Packer {
+    CTQRarWriter& writer;
+    CTQRarWriter::Method method;
+    std::ostream& err;
+    bool ok = true;
+
+    void AddFile(const fs::path& path, const std::string& name)
+    {
+        const auto data = ReadAll(path);
+        if (!data) {
+            err << "pallomir-pack: cannot read " << path.string() << "\n";
+            ok = false;
+            return;
+        }
+        writer.AddFile(name, *data, method, DosTime(path));
+    }
+
+    // Folders first in name order, so the archive's order does not depend on the file system.
+    void AddTree(const fs::path& dir, const std::string& prefix)
+    {
+        std::vector<fs::path> children;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            children.push_back(it->path());
+        if (ec) {
+            err << "pallomir-pack: cannot read " << dir.string() << "\n";
+            ok = false;
+        }
+        std::sort(children.begin(), children.end());
+        for (const auto& child : children) {
+            const std::string name =
+                prefix.empty() ? child.filename().string() : prefix + "\\" + child.filename().string();
+            if (fs::is_directory(child)) {
+                writer.AddDirectory(name, DosTime(child));
+                AddTree(child, name);
+            } else if (fs::is_regular_file(child)) {
+                AddFile(child, name);
+            }
+        }
+    }
+
+    void Add(const fs::path& path)
+    {
+        if (fs::is_regular_file(path)) return AddFile(path, path.filename().string());
+        if (!fs::is_directory(path)) {
+            err << "pallomir-pack: cannot read " << path.string() << "\n";
+            ok = false;
+            return;
+        }
+        const fs::path clean = path.lexically_normal();
+        std::string name = (clean.has_filename() ? clean : clean.parent_path()).filename().string();
+        if (path.filename() == "." || name.empty() || name == "." || name == "..") return AddTree(path, "");
+        writer.AddDirectory(name, DosTime(path));
+        AddTree(path, name);
+    }
+};
+
+int Create(const std::vector<std::string>& args, std::ostream& err)
+{
+    bool store = false, solid = false;
+    std::size_t i = 1;
+    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+        if (args[i] == "--store")
+            store = true;
+        else if (args[i] == "--solid")
+            solid = true;
+        else
+            return err << kUsage, 2;
+    }
+    if (args.size() < i + 2) return err << kUsage, 2;
+    CTQRarWriter writer(solid);
+    Packer packer{writer, store ? CTQRarWriter::Method::Store : CTQRarWriter::Method::Compress, err};
+    try {
+        for (std::size_t k = i + 1; k < args.size(); ++k)
+            packer.Add(args[k]);
+        const std::vector<std::uint8_t> archive = writer.Finish();
+        if (!WriteAll(args[i], archive.data(), archive.size())) {
+            err << "pallomir-pack: cannot write " << args[i] << "\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        err << "pallomir-pack: " << e.what() << "\n";
+        return 1;
+    }
+    return packer.ok ? 0 : 1;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadArchive(const std::string& path, CTQRarExtractor& extractor,
+                                                     std::ostream& err)
+{
+    auto data = ReadAll(path);
+    if (!data) {
+        err << "pallomir-pack: cannot read " << path << "\n";
+        return std::nullopt;
+    }
+    if (data->size() > 0xFFFFFFFFu ||
+        !extractor.Open(data->data(), static_cast<std::uint32_t>(data->size()))) {
+        err << "pallomir-pack: " << path << " is not an archive\n";
+        return std::nullopt;
+    }
+    return data;
+}
+
+std::string MethodText(const CTQRarEntry& e)
+{
+    if (e.IsDirectory()) return "folder";
+    if (e.method == 0x30) return "stored";
+    return "m" + std::to_string(e.method - 0x30) + "/v" + std::to_string(e.version);
+}
+
+int List(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.size() != 2) return err << kUsage, 2;
+    CTQRarExtractor extractor;
+    const auto data = ReadArchive(args[1], extractor, err);
+    if (!data) return 1;
+    extractor.Walk(
+        [&](const CTQRarEntry& e) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%10u %10u %-8s ", e.unpackedSize, e.packedSize,
+                          MethodText(e).c_str());
+            out << line << e.DisplayName() << "\n";
+            return CTQRarExtractor::Want::Skip;
+        },
+        [](const CTQRarEntry&, std::vector<char>&, bool) { return true; });
+    return 0;
+}
+
+// The member's path below the target folder, or nothing when it would lead outside it.
+std::optional<fs::path> SafePath(const CTQRarEntry& e)
+{
+    std::string name = e.DisplayName();
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const fs::path p = fs::path(name).lexically_normal();
+    if (name.empty() || p.is_absolute() || p.empty()) return std::nullopt;
+    for (const auto& part : p)
+        if (part == "..") return std::nullopt;
+    return p;
+}
+
+int Extract(const std::vector<std::string>& args, std::ostream& err)
+{
+    if (args.size() != 3) return err << kUsage, 2;
+    CTQRarExtractor extractor;
+    const auto data = ReadArchive(args[1], extractor, err);
+    if (!data) return 1;
+    const fs::path target = args[2];
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    bool ok = true;
+    auto fail = [&](const CTQRarEntry& e, const char* why) {
+        err << "pallomir-pack: " << why << " " << e.DisplayName() << "\n";
+        ok = false;
+    };
+    extractor.Walk(
+        [&](const CTQRarEntry& e) {
+            const auto rel = SafePath(e);
+            if (!rel) {
+                fail(e, "refusing to extract");
+                return extractor.IsSolid() ? CTQRarExtractor::Want::Decode : CTQRarExtractor::Want::Skip;
+            }
+            if (!e.IsDirectory()) return CTQRarExtractor::Want::Keep;
+            std::error_code dirError;
+            fs::create_directories(target / *rel, dirError);
+            if (dirError) fail(e, "cannot create");
+            return CTQRarExtractor::Want::Skip;
+        },
+        [&](const CTQRarEntry& e, std::vector<char>& content, bool decoded) {
+            if (!decoded) {
+                fail(e, "cannot extract");
+                return true;
+            }
+            const fs::path path = target / *SafePath(e);
+            std::error_code dirError;
+            if (path.has_parent_path()) fs::create_directories(path.parent_path(), dirError);
+            if (!WriteAll(path, reinterpret_cast<const std::uint8_t*>(content.data()), content.size()))
+                fail(e, "cannot write");
+            return true;
+        });
+    return ok ? 0 : 1;
+}
+
+int Demo(const std::vector<std::string>& args, std::ostream& err)
+{
+    if (args.size() != 4) return err << kUsage, 2;
+    const auto player = ReadAll(args[1]);
+    if (!player) return err << "pallomir-pack: cannot read " << args[1] << "\n", 1;
+    CTQRarExtractor extractor;
+    auto archive = ReadArchive(args[2], extractor, err);
+    if (!archive) return 1;
+    std::vector<std::uint8_t> out(*player);
+    out.insert(out.end(), archive->begin(), archive->end());
+    const auto length = static_cast<std::uint32_t>(archive->size());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    if (!WriteAll(args[3], out.data(), out.size()))
+        return err << "pallomir-pack: cannot write " << args[3] << "\n", 1;
+    std::error_code ec;
+    fs::permissions(args[3], fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                    fs::perm_options::add, ec);
+    if (ec) return err << "pallomir-pack: cannot mark " << args[3] << " executable\n", 1;
+    return 0;
+}
+
+} // namespace
+
+int TQPackMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    if (args.empty()) return err << kUsage, 2;
+    const std::string& command = args[0];
+    if (command == "create") return Create(args, err);
+    if (command == "list") return List(args, out, err);
+    if (command == "extract") return Extract(args, err);
+    if (command == "demo") return Demo(args, err);
+    err << kUsage;
+    return 2;
+}
+
+} // namespace Tolvark::Tools
