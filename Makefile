@@ -3,8 +3,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build test test-main test-asan demo bench format clean
+.PHONY: all setup configure build test test-main test-asan test-fuzz demo bench format clean
 
 all: build
 
@@ -17,8 +18,9 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test of the normal build, then the unit and network tests under ASan+UBSan.
-test: test-main test-asan
+# Every test of the normal build, the unit and network tests under ASan+UBSan, and a short
+# run of each fuzz target.
+test: test-main test-asan test-fuzz
 
 test-main: build
 	@bash scripts/run-tests $(BUILD)
@@ -27,6 +29,10 @@ test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALLOMIR_SANITIZE=ON -DPALLOMIR_BENCHMARKS=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target tests_unit tests_net
 	@bash scripts/run-tests $(ASAN_BUILD) 'unit|net'
+
+# libFuzzer targets built with clang, each run for a bounded time.
+test-fuzz: setup
+	@bash scripts/fuzz $(FUZZ_SECONDS)
 
 demo: build
 	@bash scripts/demo $(BUILD)

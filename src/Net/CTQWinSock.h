@@ -17,6 +17,7 @@ public:
     // Sockets need no start-up here; the flag keeps the bookkeeping of callers.
     void Startup();
     bool IsStarted() const { return m_bStarted; }
+    int GetVersion() const { return m_iVersion; }
 
     int Bind(const CTQSocket& socket, const CTQSocketAddress* address);
     int Listen(const CTQSocket& socket, int backlog);
