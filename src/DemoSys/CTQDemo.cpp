@@ -1,0 +1,182 @@
+#include "DemoSys/CTQDemo.h"
+
+#include "Data/Exceptions/CTQException.h"
+#include "DemoSys/TQConnectModifiers.h"
+#include "DemoSys/TQInfoLog.h"
+
+#include <string>
+
+namespace Tolvark::DemoSys {
+
+using Data::CTQString;
+using Data::Exceptions::CTQException;
+
+CTQDemo::CTQDemo(IO::ILog* log) : m_pLog(log) {}
+
+CTQDemo::~CTQDemo()
+{
+    for (CTQComplex* complex : m_complexes) complex->DestroyEntities();
+    for (CTQComplex* complex : m_complexes) delete complex;
+}
+
+void CTQDemo::SetLog(IO::ILog* log)
+{
+    m_pLog = log;
+    for (CTQComplex* complex : m_complexes) complex->SetLog(log);
+}
+
+void CTQDemo::LogInfo(const std::string& text) const
+{
+    TQLogInfo(m_pLog, text);
+}
+
+CTQComplex* CTQDemo::AppendComplex()
+{
+    auto owned = std::make_unique<CTQComplex>();
+    owned->SetLog(m_pLog);
+    m_complexes.Add(owned.get());
+    return owned.release();
+}
+
+CTQString CTQDemo::NewComplexName() const
+{
+    for (int n = 0;; ++n) {
+        const CTQString name = CTQString::Format("Complex %d", n);
+        if (!FindComplex(name)) return name;
+    }
+}
+
+CTQComplex* CTQDemo::FindComplex(const CTQString& name) const
+{
+    for (CTQComplex* complex : m_complexes)
+        if (complex->GetName() == name) return complex;
+    return nullptr;
+}
+
+CTQComplex* CTQDemo::FindLastComplex(const CTQString& name) const
+{
+    CTQComplex* last = nullptr;
+    for (CTQComplex* complex : m_complexes)
+        if (complex->GetName() == name) last = complex;
+    return last;
+}
+
+CTQComplex* CTQDemo::FindComplexHolding(const CTQString& entityName) const
+{
+    for (CTQComplex* complex : m_complexes)
+        if (complex->FindVertex(entityName)) return complex;
+    return nullptr;
+}
+
+CTQComplex* CTQDemo::FindComplexOf(const IEntity* entity) const
+{
+    for (CTQComplex* complex : m_complexes)
+        if (complex->FindVertexOf(entity)) return complex;
+    return nullptr;
+}
+
+CTQComplex* CTQDemo::PlaceNewEntity(IEntity* entity)
+{
+    CTQComplex* complex = AppendComplex();
+    complex->SetName(NewComplexName());
+    complex->AddVertex(entity);
+    complex->BuildDFSArray();
+    return complex;
+}
+
+CTQComplex* CTQDemo::PlaceNamedEntity(IEntity* entity, const CTQString& complexName)
+{
+    CTQComplex* complex = AppendComplex();
+    complex->SetName(complexName);
+    complex->AddVertex(entity);
+    complex->BuildDFSArray();
+    return complex;
+}
+
+IEntity* CTQDemo::FindEntityByType(const CTQString& typeName) const
+{
+    for (const CTQComplex* complex : m_complexes)
+        for (const auto* v : complex->GetVertices())
+            if (v->value->GetTypeName() == typeName) return v->value;
+    return nullptr;
+}
+
+IEntity* CTQDemo::FindComplexEntity(const CTQString& complexName, const CTQString& entityName,
+                                    CTQComplex** complexOut) const
+{
+    CTQComplex* complex = FindComplex(complexName);
+    if (complexOut) *complexOut = complex;
+    if (!complex) return nullptr;
+    const auto* v = complex->FindVertex(entityName);
+    return v ? v->value : nullptr;
+}
+
+void CTQDemo::DeleteEntity(const CTQString& complexName, const CTQString& entityName)
+{
+    CTQComplex* complex = FindComplex(complexName);
+    CTQComplex::CVertex* v = complex ? complex->FindVertex(entityName) : nullptr;
+    if (!v) throw CTQException(CTQString::Format("OnDeleteEntity Couldn't find vertex named %s!", entityName));
+    v->value->Destroy();
+    complex->RemoveVertex(v);
+    complex->SetName(kUnusedName);
+    complex->BuildDFSArray();
+}
+
+void CTQDemo::RenameComplex(const CTQString& entityName, const CTQString& newName)
+{
+    CTQComplex* complex = FindComplexHolding(entityName);
+    if (!complex)
+        throw CTQException(CTQString::Format("FAILED. Couldn't find complex holding entity '%s'", entityName));
+    complex->SetName(newName);
+}
+
+CTQString CTQDemo::DeleteConnection(const CTQString& complexName, const CTQString& aName, const CTQString& bName)
+{
+    CTQComplex* complex = FindComplex(complexName);
+    CTQComplex::CVertex* va = complex ? complex->FindVertex(aName) : nullptr;
+    if (!va) throw CTQException(CTQString::Format("Couldn't find entity '%s'", aName));
+    if (const int n = complex->SanityCheck(); n > 0)
+        LogInfo("Sanity check for cplx found " + std::to_string(n) + " problems!\r\n");
+    CTQComplex::CVertex* vb = complex->FindVertex(bName);
+    if (!vb) throw CTQException(CTQString::Format("Couldn't find entity '%s'", bName));
+
+    IEntity* a = va->value;
+    CTQComplex::CEdge* edge = a->IsController() ? complex->FindEdge(vb, va) : complex->FindEdge(va, vb);
+    // Entities that are not connected: nothing to cut, and the complex stays as it is.
+    if (!edge)
+        throw CTQException(CTQString::Format("Entities '%s' and '%s' are not connected", aName, bName));
+    if (!a->IsController()) DisconnectInputs(a, vb->value);
+
+    CTQComplex* spare = AppendComplex();
+    if (complex->DeleteConnection(edge, *spare)) {
+        m_complexes.RemoveLast();
+        delete spare;
+        complex->BuildDFSArray();
+        return CTQString();
+    }
+    complex->BuildDFSArray();
+    spare->BuildDFSArray();
+    spare->SetName(NewComplexName());
+    if (const int n = complex->SanityCheck(); n > 0)
+        LogInfo("Sanity check for cplx found " + std::to_string(n) + " problems!\r\n");
+    if (const int n = spare->SanityCheck(); n > 0)
+        LogInfo("Sanity check for new cplx found " + std::to_string(n) + " problems!\r\n");
+    return spare->GetName();
+}
+
+void CTQDemo::ClearComplexes()
+{
+    while (m_complexes.Size() > 1) {
+        CTQComplex* complex = m_complexes.Last();
+        m_complexes.RemoveLast();
+        DestroyComplex(complex);
+    }
+}
+
+void CTQDemo::DestroyComplex(CTQComplex* complex)
+{
+    complex->DestroyEntities();
+    delete complex;
+}
+
+} // namespace Tolvark::DemoSys

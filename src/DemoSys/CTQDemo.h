@@ -1,0 +1,79 @@
+#pragma once
+// The demo document: every complex in creation order (element 0 is the global complex
+// while the player runs) and the operations the commands perform on them.
+#include "Data/CTQArray.h"
+#include "Data/CTQString.h"
+#include "DemoSys/CTQComplex.h"
+
+#include <memory>
+#include <vector>
+
+namespace Tolvark::IO {
+class ILog;
+} // namespace Tolvark::IO
+
+namespace Tolvark::DemoSys {
+
+class CTQDemo {
+public:
+    static constexpr const char* kUnusedName = "__unused__";
+
+    explicit CTQDemo(IO::ILog* log = nullptr);
+    CTQDemo(const CTQDemo&) = delete;
+    CTQDemo& operator=(const CTQDemo&) = delete;
+    // Destroys every entity, then the complexes.
+    ~CTQDemo();
+
+    // The log of the graphs' information lines (the process log when null).
+    void SetLog(IO::ILog* log);
+    IO::ILog* GetLog() const { return m_pLog; }
+
+    // --- Complexes -------------------------------------------------------------------
+    const Data::CTQArray<CTQComplex*>& GetComplexes() const { return m_complexes; }
+    // Appends a new empty, unnamed complex.
+    CTQComplex* AppendComplex();
+    // "Complex %d" with the smallest n that no complex bears.
+    Data::CTQString NewComplexName() const;
+    // The first complex of that name, or null.
+    CTQComplex* FindComplex(const Data::CTQString& name) const;
+    // The last complex of that name, or null.
+    CTQComplex* FindLastComplex(const Data::CTQString& name) const;
+    // The first complex holding an entity of that name, or null.
+    CTQComplex* FindComplexHolding(const Data::CTQString& entityName) const;
+    // The first complex holding entity, or null.
+    CTQComplex* FindComplexOf(const IEntity* entity) const;
+    // Places a new entity alone in a new complex named by the "Complex %d" rule.
+    CTQComplex* PlaceNewEntity(IEntity* entity);
+    // A new complex with the given name and entity (the global complex).
+    CTQComplex* PlaceNamedEntity(IEntity* entity, const Data::CTQString& complexName);
+
+    // Host lookups (see IDemoHost).
+    IEntity* FindEntityByType(const Data::CTQString& typeName) const;
+    IEntity* FindComplexEntity(const Data::CTQString& complexName, const Data::CTQString& entityName,
+                               CTQComplex** complex = nullptr) const;
+
+    // Destroys the entity and removes its vertex; the complex is renamed "__unused__".
+    // Throws "OnDeleteEntity Couldn't find vertex named %s!" when either is missing.
+    void DeleteEntity(const Data::CTQString& complexName, const Data::CTQString& entityName);
+    // The first complex holding an entity of that name gets the new name; throws
+    // "FAILED. Couldn't find complex holding entity '%s'" when none does.
+    void RenameComplex(const Data::CTQString& entityName, const Data::CTQString& newName);
+
+    // Cuts the connection between a (data source or animated entity's controller) and b in
+    // the named complex. Answers the name of the complex that split off, or an empty text
+    // when the complex stayed in one piece.
+    Data::CTQString DeleteConnection(const Data::CTQString& complexName, const Data::CTQString& aName,
+                                     const Data::CTQString& bName);
+
+    // Destroys every complex except the first.
+    void ClearComplexes();
+
+private:
+    void DestroyComplex(CTQComplex* complex);
+    void LogInfo(const std::string& text) const;
+
+    IO::ILog* m_pLog = nullptr;
+    Data::CTQArray<CTQComplex*> m_complexes;
+};
+
+} // namespace Tolvark::DemoSys
