@@ -164,6 +164,25 @@ CTQString CTQDemo::DeleteConnection(const CTQString& complexName, const CTQStrin
     return spare->GetName();
 }
 
+void CTQDemo::ConnectModifiers(const CTQString& sourceName, const CTQString& sourceComplex, unsigned outSlot,
+                               const CTQString& targetName, const CTQString& targetComplex, unsigned inSlot)
+{
+    CTQComplex* ca = FindLastComplex(sourceComplex);
+    CTQComplex* cb = FindLastComplex(targetComplex);
+    if (!ca || !cb) throw CTQException("Error connecting modifiers: Couldn't find complecis for both modifiers.");
+    CTQComplex::CVertex* va = ca->FindVertex(sourceName);
+    CTQComplex::CVertex* vb = cb->FindVertex(targetName);
+    if (!va || !vb) throw CTQException("Error: Couldn't find both modifiers");
+    if (!va->value->IsModifier() || !vb->value->IsModifier()) throw CTQException("Error: Not both entities are modifiers!");
+    DemoSys::ConnectModifiers(*ca, va, outSlot, vb, inSlot);
+    ca->BuildDFSArray();
+    if (cb != ca) RedirectItems(cb, ca);
+    cb->SetName(kUnusedName);
+    cb->BuildDFSArray();
+}
+
+void CTQDemo::RedirectItems(CTQComplex*, CTQComplex*) {}
+
 void CTQDemo::ClearComplexes()
 {
     while (m_complexes.Size() > 1) {

@@ -65,10 +65,19 @@ public:
     Data::CTQString DeleteConnection(const Data::CTQString& complexName, const Data::CTQString& aName,
                                      const Data::CTQString& bName);
 
+    // Connects output slot outSlot of the source modifier to input slot inSlot of the target
+    // (complexes: the last of each name). The target's complex is merged into the source's,
+    // time-line items of the target's complex move to the joint one, and the emptied
+    // complex (or, within one complex, that complex) is renamed "__unused__".
+    void ConnectModifiers(const Data::CTQString& sourceName, const Data::CTQString& sourceComplex, unsigned outSlot,
+                          const Data::CTQString& targetName, const Data::CTQString& targetComplex, unsigned inSlot);
+
     // Destroys every complex except the first.
     void ClearComplexes();
 
 private:
+    // Time-line items that played `from` now play `into`.
+    void RedirectItems(CTQComplex* from, CTQComplex* into);
     void DestroyComplex(CTQComplex* complex);
     void LogInfo(const std::string& text) const;
 

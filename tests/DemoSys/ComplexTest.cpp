@@ -231,9 +231,9 @@ TEST(Demo, ComplexNamesUseTheSmallestFreeNumber)
 
 TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
 {
+    CTQEntitityFactory<CTestModifier> factory; // outlives the demo that destroys through it
     FakeHost host;
     CTQDemo& demo = host.demo;
-    CTQEntitityFactory<CTestModifier> factory;
     auto make = [&](const char* name) {
         IEntity* e = factory.Create();
         e->SetName(name);
@@ -283,4 +283,83 @@ TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
     demo.DeleteEntity("Split", "B");
     EXPECT_EQ(demo.GetComplexes().Last()->GetName(), "__unused__");
     EXPECT_EQ(Failure([&] { demo.DeleteEntity("Split", "B"); }), "OnDeleteEntity Couldn't find vertex named B!");
+}
+
+TEST(Modifier, ConnectionRulesAndTexts)
+{
+    CTQEntitityFactory<CTestModifier> factory; // outlives the demo that destroys through it
+    FakeHost host;
+    CTQDemo& demo = host.demo;
+    auto make = [&](const char* name) {
+        IEntity* e = factory.Create();
+        e->SetName(name);
+        demo.PlaceNewEntity(e);
+        return dynamic_cast<CTestModifier*>(e);
+    };
+    CTQModifierData<RenderableData> renderable;
+    CTestModifier* a = make("A");
+    CTestModifier* b = make("B");
+    a->AddOutput(&renderable);
+    a->AddOutput(nullptr);
+    b->AddInput<TextureData>();
+    b->AddInput<RenderableData>();
+    EXPECT_EQ(renderable.m_pCOwner, a);
+    EXPECT_EQ(renderable.GetType()->GetName(), "class pallomir::test::RenderableData");
+
+    EXPECT_EQ(Failure([&] { demo.ConnectModifiers("A", "Complex 0", 2, "B", "Complex 1", 0); }),
+              "Output slot 2 does not exist!");
+    EXPECT_EQ(Failure([&] { demo.ConnectModifiers("A", "Complex 0", 0, "B", "Complex 1", 2); }),
+              "Input slot 2 does not exist!");
+    EXPECT_EQ(Failure([&] { demo.ConnectModifiers("A", "Complex 0", 1, "B", "Complex 1", 0); }),
+              "OutputSlot 1 of modifier A is empty!");
+    EXPECT_EQ(Failure([&] { demo.ConnectModifiers("B", "Complex 1", 0, "A", "Complex 0", 0); }),
+              "Output slot 0 does not exist!");
+    EXPECT_EQ(Failure([&] { demo.ConnectModifiers("A", "Complex 9", 0, "B", "Complex 1", 0); }),
+              "Error connecting modifiers: Couldn't find complecis for both modifiers.");
+    EXPECT_EQ(Failure([&] { demo.ConnectModifiers("A", "Complex 0", 0, "X", "Complex 1", 0); }),
+              "Error: Couldn't find both modifiers");
+    EXPECT_EQ(demo.GetComplexes()[1]->GetName(), "Complex 1"); // failures change nothing
+
+    CTestModifier* c = make("C"); // accepts nothing
+    c->AddInput<TextureData>();
+    EXPECT_EQ(Failure([&] { demo.ConnectModifiers("A", "Complex 0", 0, "C", "Complex 2", 0); }),
+              "Input Slot 0 of modifier C does not allow inputtype class pallomir::test::RenderableData");
+
+    // Slot 0 takes textures, slot 1 renderables: the type is checked against all slots.
+    demo.ConnectModifiers("A", "Complex 0", 0, "B", "Complex 1", 0);
+    EXPECT_EQ(b->GetInput(0), &renderable);
+    EXPECT_EQ(Names(*demo.GetComplexes()[0]), "A B ");
+    EXPECT_EQ(demo.GetComplexes()[1]->GetName(), "__unused__");
+    EXPECT_TRUE(demo.GetComplexes()[1]->GetVertices().IsEmpty());
+    EXPECT_EQ(Order(*demo.GetComplexes()[0]), "B A ");
+
+    // Re-connecting a filled slot clears it once first.
+    const int before = b->clears;
+    b->SetInput(0, &renderable);
+    EXPECT_EQ(b->clears, before + 1);
+    b->SetInput(5, &renderable); // beyond the declared slots: extended with empty slots
+    EXPECT_EQ(b->GetInputCount(), 6u);
+    EXPECT_EQ(b->GetInput(4), nullptr);
+
+    // Within one complex: the connection is made and that complex is renamed.
+    demo.GetComplexes()[0]->SetName("Joint");
+    demo.ConnectModifiers("A", "Joint", 0, "B", "Joint", 1);
+    EXPECT_EQ(demo.GetComplexes()[0]->GetName(), "__unused__");
+    EXPECT_EQ(demo.GetComplexes()[0]->GetEdges().Size(), 2u);
+}
+
+TEST(Modifier, ControllersCannotBeConnected)
+{
+    CTQComplex complex;
+    CTestModifier m;
+    CTQModifierData<RenderableData> out;
+    m.AddOutput(&out);
+    struct CNotModifier : CTestModifier {
+        bool IsModifier() const override { return false; }
+    } other;
+    m.SetName("M");
+    other.SetName("K");
+    auto* vm = complex.AddVertex(&m);
+    auto* vk = complex.AddVertex(&other);
+    EXPECT_EQ(Failure([&] { ConnectModifiers(complex, vm, 0, vk, 0); }), "Entities M and K have to be both modifier!");
 }
