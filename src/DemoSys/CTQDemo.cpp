@@ -1,10 +1,16 @@
 #include "DemoSys/CTQDemo.h"
 
 #include "Data/Exceptions/CTQException.h"
+#include "DemoSys/CTQParam.h"
+#include "DemoSys/IAnimatable.h"
+#include "DemoSys/IController.h"
 #include "DemoSys/TQConnectModifiers.h"
 #include "DemoSys/TQInfoLog.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Tolvark::DemoSys {
 
@@ -179,6 +185,67 @@ void CTQDemo::ConnectModifiers(const CTQString& sourceName, const CTQString& sou
     if (cb != ca) RedirectItems(cb, ca);
     cb->SetName(kUnusedName);
     cb->BuildDFSArray();
+}
+
+void CTQDemo::AttachController(const CTQString& controllerName, const CTQString& controllerComplex,
+                               const CTQString& targetName, const CTQString& paramName, const CTQString& targetComplex)
+{
+    CTQComplex* cc = FindComplex(controllerComplex);
+    CTQComplex* ct = FindComplex(targetComplex);
+    if (!cc || !ct)
+        throw CTQException("FAILED. Could not attach controller: one or both complecis have not been found.");
+    CTQComplex::CVertex* vc = cc->FindVertex(controllerName);
+    CTQComplex::CVertex* vt = ct->FindVertex(targetName);
+    if (!vc || !vt) throw CTQException("FAILED. At least one complex vertex couldn't be found.");
+    auto* controller = dynamic_cast<IController*>(vc->value);
+    if (!controller || !vc->value->IsController())
+        throw CTQException(CTQString::Format("FAILED. entity '%s' is not a controller!", controllerName));
+    IAnimatable* params = vt->value->GetAnimatable();
+    CTQParam* param = nullptr;
+    try {
+        if (!params)
+            throw CTQException(CTQString::Format(
+                "CTQParamBlock::GetByName failed: Could not find object with name '%o'!", paramName));
+        param = params->GetParamByName(paramName);
+    } catch (const CTQException& e) {
+        throw CTQException(CTQString::Format("FAILED. %s", e.GetMessage()));
+    }
+    const std::string names = "controller '" + vc->value->GetName().Str() + "' to entity '" +
+                              vt->value->GetName().Str() + "' via param '" + paramName.Str() + "'.\r\n";
+    LogInfo("About to attach " + names);
+    controller->Attach(param);
+    CTQComplex::CVertex* moved = vc;
+    if (cc != ct) moved = ct->Merge(*cc, vc);
+    ct->AddEdge(vt, moved);
+    LogInfo("Attached " + names);
+    ct->BuildDFSArray();
+    cc->SetName(kUnusedName);
+    cc->BuildDFSArray();
+}
+
+CTQString CTQDemo::SampleControllers(const CTQComplex&, CTQComplex::CVertex* vertex, int from, int to, int step)
+{
+    if (step <= 0) throw CTQException("Sampling step must be positive!");
+    std::vector<CTQComplex::CVertex*> reached;
+    std::function<void(CTQComplex::CVertex*)> collect = [&](CTQComplex::CVertex* v) {
+        reached.push_back(v);
+        for (auto* e : v->outEdges) collect(e->end);
+    };
+    collect(vertex);
+    std::vector<IController*> controllers;
+    for (auto* v : reached)
+        if (auto* c = dynamic_cast<IController*>(v->value); c && v->value->IsController()) controllers.push_back(c);
+    CTQString out;
+    if (controllers.empty()) return out;
+    // 64-bit steps: a large step near the end of the int range must not wrap around.
+    for (std::int64_t t = from; t < to; t += step) {
+        int now = static_cast<int>(t);
+        for (auto it = controllers.rbegin(); it != controllers.rend(); ++it) (*it)->Update(&now);
+        const Data::IObject* object = controllers.front()->GetControlledObject();
+        out += object ? CTQString(object->ToString()) : CTQString("<NULLOBJ>");
+        out += ";";
+    }
+    return out;
 }
 
 void CTQDemo::RedirectItems(CTQComplex*, CTQComplex*) {}

@@ -72,6 +72,19 @@ public:
     void ConnectModifiers(const Data::CTQString& sourceName, const Data::CTQString& sourceComplex, unsigned outSlot,
                           const Data::CTQString& targetName, const Data::CTQString& targetComplex, unsigned inSlot);
 
+    // Attaches the controller to the named parameter of the target entity and merges the
+    // controller's complex into the target's; the emptied complex (or, within one complex,
+    // that complex) is renamed "__unused__".
+    void AttachController(const Data::CTQString& controllerName, const Data::CTQString& controllerComplex,
+                          const Data::CTQString& targetName, const Data::CTQString& paramName,
+                          const Data::CTQString& targetComplex);
+
+    // Samples the controllers reached from the entity's vertex at from, from + step, ...
+    // below to: "value;" per time, the text of the first reached controller's parameter.
+    // Throws when step is not positive.
+    Data::CTQString SampleControllers(const CTQComplex& complex, CTQComplex::CVertex* vertex, int from, int to,
+                                      int step);
+
     // Destroys every complex except the first.
     void ClearComplexes();
 
