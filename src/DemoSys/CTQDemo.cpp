@@ -1,7 +1,10 @@
 #include "DemoSys/CTQDemo.h"
 
 #include "Data/Exceptions/CTQException.h"
+#include "DemoSys/CGlobalModifier.h"
 #include "DemoSys/CTQParam.h"
+#include "DemoSys/IEntityFactory.h"
+#include "IO/CTQLog.h"
 #include "DemoSys/IAnimatable.h"
 #include "DemoSys/IController.h"
 #include "DemoSys/TQConnectModifiers.h"
@@ -17,12 +20,26 @@ namespace Tolvark::DemoSys {
 using Data::CTQString;
 using Data::Exceptions::CTQException;
 
-CTQDemo::CTQDemo(IO::ILog* log) : m_pLog(log) {}
+CTQDemo::CTQDemo(IO::ILog* log) : m_pLog(log), m_demoTimeLine(std::make_unique<CTQTimeLine>())
+{
+    m_timeLines.Add(m_demoTimeLine.get());
+    m_pCurTimeLine = m_demoTimeLine.get();
+}
 
 CTQDemo::~CTQDemo()
 {
+    DestroyAllComplexes();
+}
+
+void CTQDemo::DestroyAllComplexes()
+{
+    // Entities first: time-line modifiers give their time lines back while the list lives.
     for (CTQComplex* complex : m_complexes) complex->DestroyEntities();
-    for (CTQComplex* complex : m_complexes) delete complex;
+    for (CTQComplex* complex : m_complexes) {
+        for (CTQTimeLine* timeLine : m_timeLines) timeLine->RemoveComplex(complex);
+        delete complex;
+    }
+    m_complexes.Clear();
 }
 
 void CTQDemo::SetLog(IO::ILog* log)
@@ -248,10 +265,14 @@ CTQString CTQDemo::SampleControllers(const CTQComplex&, CTQComplex::CVertex* ver
     return out;
 }
 
-void CTQDemo::RedirectItems(CTQComplex*, CTQComplex*) {}
+void CTQDemo::RedirectItems(CTQComplex* from, CTQComplex* into)
+{
+    m_pCurTimeLine->ReplaceComplex(from, into);
+}
 
 void CTQDemo::ClearComplexes()
 {
+    for (unsigned i = 1; i < m_complexes.Size(); ++i) m_complexes[i]->DestroyEntities();
     while (m_complexes.Size() > 1) {
         CTQComplex* complex = m_complexes.Last();
         m_complexes.RemoveLast();
@@ -262,7 +283,93 @@ void CTQDemo::ClearComplexes()
 void CTQDemo::DestroyComplex(CTQComplex* complex)
 {
     complex->DestroyEntities();
+    // No time line may go on playing a complex that is gone.
+    for (CTQTimeLine* timeLine : m_timeLines) timeLine->RemoveComplex(complex);
     delete complex;
+}
+
+IEntity* CTQDemo::CreateGlobalComplex(IDemoHost* host)
+{
+    static CTQEntitityFactory<CGlobalModifier> factory;
+    IEntity* global = factory.Create();
+    global->SetOwner(host);
+    global->SetName(CGlobalModifier::kEntityName);
+    PlaceNamedEntity(global, CGlobalModifier::kComplexName);
+    return global;
+}
+
+void CTQDemo::SetCurrentTimeLine(unsigned index)
+{
+    if (index >= m_timeLines.Size()) throw CTQException("Index out of bounds");
+    m_pCurTimeLine = m_timeLines[index];
+}
+
+unsigned CTQDemo::RegisterTimeLine(CTQTimeLine* timeLine)
+{
+    m_timeLines.Add(timeLine);
+    return m_timeLines.Size() - 1;
+}
+
+void CTQDemo::ReleaseTimeLine(unsigned index)
+{
+    if (index == 0 || index >= m_timeLines.Size()) return;
+    auto empty = std::make_unique<CTQTimeLine>();
+    empty->SetLength(m_timeLines[0]->length);
+    const bool wasCurrent = m_pCurTimeLine == m_timeLines[index];
+    m_timeLines[index] = empty.get();
+    m_releasedTimeLines.push_back(std::move(empty));
+    if (wasCurrent) m_pCurTimeLine = m_timeLines[0];
+}
+
+void CTQDemo::AddSequencerItem(unsigned slot, const CTQString& complexName, int start, int end)
+{
+    IO::ILog& log = m_pLog ? *m_pLog : static_cast<IO::ILog&>(IO::CTQLog::Instance());
+    IO::TQWrite(log.GetDebugStream(), "Creating sequencer item: '" + complexName.Str() + "' slot:" +
+                                          std::to_string(slot) + " start: " + std::to_string(start) +
+                                          " end: " + std::to_string(end) + "\r\n");
+    CTQComplex* complex = FindComplex(complexName);
+    if (!complex) throw CTQException(CTQString::Format("FAILED: Couldn't find complex '%s'", complexName));
+    m_pCurTimeLine->AddItem(slot, complex, Time::CTQGenInterval<int>(start, end, end - start));
+}
+
+void CTQDemo::MoveSequencerItem(unsigned slot, unsigned index, unsigned newSlot, int start, int end)
+{
+    m_pCurTimeLine->MoveItem(slot, index, newSlot, Time::CTQGenInterval<int>(start, end, end - start));
+}
+
+void CTQDemo::EraseSequencerItem(unsigned slot, unsigned index)
+{
+    m_pCurTimeLine->EraseItem(slot, index);
+}
+
+void CTQDemo::SetSlotCount(unsigned count)
+{
+    m_pCurTimeLine->SetSlotCount(count);
+}
+
+void CTQDemo::SetDemoLength(int length)
+{
+    for (CTQTimeLine* timeLine : m_timeLines) timeLine->SetLength(length);
+}
+
+void CTQDemo::Reset()
+{
+    m_pCurTimeLine->Clear();
+    ClearComplexes();
+    IEntity* global = m_complexes.IsEmpty() ? nullptr : FindEntityByType(CGlobalModifier::kTypeName);
+    IAnimatable* params = global ? global->GetAnimatable() : nullptr;
+    if (!params) {
+        SetCurrentTimeLine(0);
+        return;
+    }
+    CTQParam* curtl = params->GetParamByName("curtl");
+    curtl->GetObj()->FromString("0");
+    curtl->Notify();
+}
+
+void CTQDemo::Update(int timeMs, bool modifiersOnly)
+{
+    m_pCurTimeLine->Update(&timeMs, modifiersOnly);
 }
 
 } // namespace Tolvark::DemoSys

@@ -4,6 +4,7 @@
 #include "Data/CTQArray.h"
 #include "Data/CTQString.h"
 #include "DemoSys/CTQComplex.h"
+#include "DemoSys/CTQTimeLine.h"
 
 #include <memory>
 #include <vector>
@@ -14,6 +15,12 @@ class ILog;
 
 namespace Tolvark::DemoSys {
 
+class IDemoHost;
+class IEntity;
+
+// The demo document: every complex in creation order (element 0 is the global complex
+// while the player runs), every time line (element 0 is the demo's own; time-line
+// modifiers add theirs) with the current one, and the operations the commands perform.
 class CTQDemo {
 public:
     static constexpr const char* kUnusedName = "__unused__";
@@ -85,8 +92,41 @@ public:
     Data::CTQString SampleControllers(const CTQComplex& complex, CTQComplex::CVertex* vertex, int from, int to,
                                       int step);
 
-    // Destroys every complex except the first.
+    // Destroys every complex except the first (their items leave every time line).
     void ClearComplexes();
+    // Destroys every complex, the global one included.
+    void DestroyAllComplexes();
+
+    // --- Global complex ----------------------------------------------------------------
+    // Creates "$global" of type "$GLOBAL", owned by host, alone in a new complex named
+    // "__global__". Answers the entity.
+    IEntity* CreateGlobalComplex(IDemoHost* host);
+
+    // --- Time lines ------------------------------------------------------------------
+    const Data::CTQArray<CTQTimeLine*>& GetTimeLines() const { return m_timeLines; }
+    CTQTimeLine* GetCurrentTimeLine() const { return m_pCurTimeLine; }
+    // Throws "Index out of bounds" when index is not below the number of time lines.
+    void SetCurrentTimeLine(unsigned index);
+    // Appends a time line owned by the caller; answers its index.
+    unsigned RegisterTimeLine(CTQTimeLine* timeLine);
+    // The owner of the time line at index goes away: the entry becomes an empty time line
+    // of the demo's own (indices of the others stay); if it was current, time line 0 is.
+    void ReleaseTimeLine(unsigned index);
+
+    // The sequencer commands, on the current time line.
+    void AddSequencerItem(unsigned slot, const Data::CTQString& complexName, int start, int end);
+    void MoveSequencerItem(unsigned slot, unsigned index, unsigned newSlot, int start, int end);
+    void EraseSequencerItem(unsigned slot, unsigned index);
+    void SetSlotCount(unsigned count);
+    // On every time line; a non-positive length throws after the ones before it changed.
+    void SetDemoLength(int length);
+
+    // Clears the current time line, destroys every complex but the first and makes time
+    // line 0 current through "curtl" of the global modifier.
+    void Reset();
+
+    // One frame of the current time line.
+    void Update(int timeMs, bool modifiersOnly = false);
 
 private:
     // Time-line items that played `from` now play `into`.
@@ -96,6 +136,10 @@ private:
 
     IO::ILog* m_pLog = nullptr;
     Data::CTQArray<CTQComplex*> m_complexes;
+    std::unique_ptr<CTQTimeLine> m_demoTimeLine;
+    std::vector<std::unique_ptr<CTQTimeLine>> m_releasedTimeLines;
+    Data::CTQArray<CTQTimeLine*> m_timeLines;
+    CTQTimeLine* m_pCurTimeLine = nullptr;
 };
 
 } // namespace Tolvark::DemoSys
