@@ -29,16 +29,30 @@ CTQComplex::CVertex* CTQComplex::FindVertexOf(const IEntity* entity) const
     return nullptr;
 }
 
+void CTQComplex::BuildDFSArray()
+{
+    CTQDAG::BuildDFSArray();
+    auto walk = std::make_shared<std::vector<Step>>();
+    walk->reserve(GetDFSArray().Size());
+    for (const CVertex* v : GetDFSArray())
+        walk->push_back(Step{v->value, dynamic_cast<CTQEntity*>(v->value), v->value->IsModifier()});
+    m_walk = std::move(walk);
+}
+
+void CTQComplex::Clear()
+{
+    CTQDAG::Clear();
+    m_walk = std::make_shared<const std::vector<Step>>();
+}
+
 void CTQComplex::Update(const int* timeMs, const Time::CTQGenInterval<int>* interval, bool modifiersOnly)
 {
-    // A copy: an entity's update must not pull the order from under the walk.
-    std::vector<IEntity*> order;
-    order.reserve(GetDFSArray().Size());
-    for (const CVertex* v : GetDFSArray()) order.push_back(v->value);
-    for (IEntity* entity : order) {
-        if (auto* common = dynamic_cast<CTQEntity*>(entity)) common->SetActiveInterval(interval);
-        if (modifiersOnly && !entity->IsModifier()) continue;
-        entity->Update(timeMs);
+    // Holding the snapshot: an entity's update cannot pull the order from under the walk.
+    const std::shared_ptr<const std::vector<Step>> walk = m_walk;
+    for (const Step& step : *walk) {
+        if (step.common) step.common->SetActiveInterval(interval);
+        if (modifiersOnly && !step.modifier) continue;
+        step.entity->Update(timeMs);
     }
 }
 

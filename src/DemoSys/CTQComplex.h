@@ -6,7 +6,12 @@
 #include "DemoSys/IEntity.h"
 #include "Time/CTQGenInterval.h"
 
+#include <memory>
+#include <vector>
+
 namespace Tolvark::DemoSys {
+
+class CTQEntity;
 
 class CTQComplex : public Data::CTQDAG<IEntity*> {
 public:
@@ -32,11 +37,25 @@ public:
     // Destroys every entity (failures are logged, the walk goes on) and clears the graph.
     void DestroyEntities();
 
+    // Rebuilds the update order and the walk the frames use.
+    void BuildDFSArray() override;
+    // Deletes all vertices and edges; the walk becomes empty too.
+    void Clear() override;
+
     // Logs the problems of the graph's bookkeeping; answers how many were found.
     int SanityCheck() const;
 
 private:
+    // One entity of the update walk, with what the walk needs of it looked up once.
+    struct Step {
+        IEntity* entity;
+        CTQEntity* common; // null for entities not built on CTQEntity
+        bool modifier;
+    };
+
     Data::CTQString m_CName;
+    // A snapshot: an update keeps the walk it started with even if the graph changes.
+    std::shared_ptr<const std::vector<Step>> m_walk = std::make_shared<const std::vector<Step>>();
 };
 
 } // namespace Tolvark::DemoSys

@@ -36,7 +36,7 @@ public:
     CTQDAG() = default;
     CTQDAG(const CTQDAG&) = delete;
     CTQDAG& operator=(const CTQDAG&) = delete;
-    virtual ~CTQDAG() { Clear(); }
+    virtual ~CTQDAG() { ClearGraph(); }
 
     // The log that receives the graph's information lines (the process log when null).
     void SetLog(IO::ILog* log) { m_pLog = log; }
@@ -123,7 +123,7 @@ public:
     }
 
     // The update order: every vertex after all vertices its edges point to.
-    void BuildDFSArray()
+    virtual void BuildDFSArray()
     {
         m_DFSArray.Clear();
         for (CVertex* v : m_vertices) v->mark = false;
@@ -166,7 +166,10 @@ public:
         for (CVertex* v : moved) RemoveVertex(v);
     }
 
-    void Clear()
+    virtual void Clear() { ClearGraph(); }
+
+private:
+    void ClearGraph()
     {
         for (CEdge* e : m_edges) delete e;
         for (CVertex* v : m_vertices) delete v;
@@ -175,6 +178,7 @@ public:
         m_DFSArray.Clear();
     }
 
+public:
     const CTQArray<CEdge*>& GetEdges() const { return m_edges; }
     const CTQArray<CVertex*>& GetVertices() const { return m_vertices; }
     const CTQArray<CVertex*>& GetDFSArray() const { return m_DFSArray; }

@@ -130,7 +130,12 @@ TEST(Complex, MergeAndSplitMakeNewIds)
     other.complex.AddEdge(x, z);
     other.complex.AddEdge(y, z);
 
+    other.complex.BuildDFSArray();
     auto* movedY = g.complex.Merge(other.complex, y);
+    UpdateTrace().clear();
+    const int now = 0;
+    other.complex.Update(&now, nullptr, false); // the merged-away graph plays nothing
+    EXPECT_TRUE(UpdateTrace().empty());
     EXPECT_EQ(Names(g.complex), "A B X Y Z ");
     ASSERT_NE(movedY, nullptr);
     EXPECT_EQ(movedY->id, 3);
