@@ -8,7 +8,8 @@ namespace Tolvark::DemoSys {
 class CTQAnimatable : public IAnimatable {
 public:
     CTQParamBlock& GetParamBlock() override { return m_CParams; }
-    CTQParam* GetParam(unsigned index) override { return m_CParams.GetAt(index); }
+    // Throws "Index out of bounds" beyond the last parameter.
+    CTQParam* GetParam(unsigned index) override;
     CTQParam* GetParamByName(const Data::CTQString& name) override { return m_CParams.GetByName(name, true); }
     bool AcceptsAnimator(void*) override { return true; }
 

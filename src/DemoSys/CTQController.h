@@ -2,8 +2,10 @@
 // The common part of controllers. Attach binds the parameter; a concrete controller
 // overrides it, calls the base, and picks its per-type computation with MatchSupportedType.
 #include "DemoSys/CTQEntity.h"
+#include "DemoSys/CTQKeyFrameable.h"
 #include "DemoSys/CTQParam.h"
 #include "DemoSys/IController.h"
+#include "DemoSys/IDemoHost.h"
 
 namespace Tolvark::DemoSys {
 
@@ -25,6 +27,13 @@ public:
     Data::IObject* GetControlledObject() override { return m_pParam ? m_pParam->GetObj() : nullptr; }
     bool IsKeyFrameable() override { return GetKeyFrameable() != nullptr; }
     CTQKeyFrameable* GetKeyFrameable() override { return nullptr; }
+
+    // Key frame listings go to the owner's log.
+    void SetOwner(IDemoHost* host) override
+    {
+        CTQEntity::SetOwner(host);
+        if (CTQKeyFrameable* keys = GetKeyFrameable()) keys->SetKeyFrameLog(host ? host->GetLog() : nullptr);
+    }
 
     CTQParam* GetParam() const { return m_pParam; }
 

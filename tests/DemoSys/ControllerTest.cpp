@@ -181,3 +181,14 @@ TEST(Controller, AttachMergesAndSamples)
     EXPECT_EQ(Failure([&] { demo.SampleControllers(*joint, joint->FindVertex("Fade"), 0, 600, 0); }),
               "Sampling step must be positive!");
 }
+
+TEST(Controller, KeyFrameListingsGoToTheOwnersLog)
+{
+    FakeHost host;
+    Keys k;
+    k.lerp.SetOwner(&host);
+    k.lerp.AddKeyFrame(5, "1");
+    EXPECT_EQ(host.log.info.text, "pushbacking keyframe. new count: 1\r\nkf 0: 5/1.\r\n");
+    CTestModifier m;
+    EXPECT_EQ(Failure([&] { m.GetAnimatable()->GetParam(1); }), "Index out of bounds");
+}
