@@ -290,8 +290,9 @@ void CTQDemo::DestroyComplex(CTQComplex* complex)
 
 IEntity* CTQDemo::CreateGlobalComplex(IDemoHost* host)
 {
-    static CTQEntitityFactory<CGlobalModifier> factory;
-    IEntity* global = factory.Create();
+    // Made without a factory, so that it can be destroyed whatever the order of static
+    // destruction at exit: Destroy() deletes it directly.
+    IEntity* global = std::make_unique<CGlobalModifier>(nullptr).release();
     global->SetOwner(host);
     global->SetName(CGlobalModifier::kEntityName);
     PlaceNamedEntity(global, CGlobalModifier::kComplexName);
