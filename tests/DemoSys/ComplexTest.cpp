@@ -282,6 +282,9 @@ TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
 
     EXPECT_EQ(Failure([&] { demo.DeleteConnection("Complex 0", "Nobody", "B"); }), "Couldn't find entity 'Nobody'");
     EXPECT_EQ(Failure([&] { demo.DeleteConnection("Complex 0", "A", "C"); }), "Couldn't find entity 'C'");
+    EXPECT_EQ(Failure([&] { demo.DeleteConnection("Complex 0", "A", "A"); }),
+              "Entities 'A' and 'A' are not connected");
+    EXPECT_EQ(demo.GetComplexes().Size(), 4u); // nothing was added
 
     demo.RenameComplex("b", "Split");
     EXPECT_EQ(demo.GetComplexes().Last()->GetName(), "Split");
