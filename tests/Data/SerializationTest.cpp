@@ -3,6 +3,8 @@
 #include "Data/TestStreams.h"
 #include "IO/CTQMStream.h"
 
+#include "support/ExceptionText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +16,8 @@ using namespace Tolvark::Data::Serialization;
 using Tolvark::Data::Exceptions::CTQException;
 using Tolvark::IO::CTQIMStream;
 using pallomir::test::StringOStream;
+
+using pallomir::test::Failure;
 
 namespace {
 
@@ -57,16 +61,6 @@ struct Everything : CTQSerializable {
 CTQIMStream<char> InputOf(const std::string& bytes)
 {
     return CTQIMStream<char>(std::vector<char>(bytes.begin(), bytes.end()));
-}
-
-std::string Failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CTQException& e) {
-        return e.GetMessage();
-    }
-    return "<no exception>";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "FakeHost.h"
 #include "TestEntities.h"
 
+#include "support/ExceptionText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,16 +19,6 @@ using namespace pallomir::test;
 using Tolvark::Data::Exceptions::CTQException;
 
 namespace {
-
-std::string Failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CTQException& e) {
-        return e.GetMessage();
-    }
-    return "<no exception>";
-}
 
 std::string Order(const CTQComplex& c)
 {

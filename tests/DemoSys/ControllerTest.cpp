@@ -2,6 +2,8 @@
 #include "FakeHost.h"
 #include "TestEntities.h"
 
+#include "support/ExceptionText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,16 +15,6 @@ using namespace pallomir::test;
 using Tolvark::Data::Exceptions::CTQException;
 
 namespace {
-
-std::string Failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CTQException& e) {
-        return e.GetMessage();
-    }
-    return "<no exception>";
-}
 
 // Key frames over a float parameter.
 struct Keys {

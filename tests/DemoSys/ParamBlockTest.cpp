@@ -8,6 +8,8 @@
 #include "DemoSys/IEntityFactory.h"
 #include "DemoSys/TQDescribeParams.h"
 
+#include "support/ExceptionText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,17 +19,9 @@ using namespace Tolvark::Data;
 using namespace Tolvark::DemoSys;
 using Tolvark::Data::Exceptions::CTQException;
 
-namespace {
+using pallomir::test::Failure;
 
-std::string Failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CTQException& e) {
-        return e.GetMessage();
-    }
-    return "<no exception>";
-}
+namespace {
 
 // An entity with a top-level parameter, a group with a nested group and a container.
 class CSampleEntity : public CTQEntity, public CTQAnimatable {

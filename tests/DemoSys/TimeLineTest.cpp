@@ -4,6 +4,8 @@
 #include "FakeHost.h"
 #include "TestEntities.h"
 
+#include "support/ExceptionText.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,16 +18,6 @@ using Tolvark::Data::Exceptions::CTQException;
 using Tolvark::Time::CTQGenInterval;
 
 namespace {
-
-std::string Failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CTQException& e) {
-        return e.GetMessage();
-    }
-    return "<no exception>";
-}
 
 CTQGenInterval<int> Item(int start, int end)
 {
