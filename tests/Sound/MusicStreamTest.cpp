@@ -44,9 +44,9 @@ TEST_P(MusicStreamTest, DeviceHearsTheDecodedMusicAcrossSeeks)
         if (seek.stopped) Player().Stop();
         Player().SetTime(seek.ms);
         if (seek.stopped) Player().Start();
-        heard = Play(44100 * 3 / 4 + 7);
+        heard = Play(44100 * 5 / 4 + 7);
         EXPECT_EQ(heard, Slice(ref.samples, SampleAt(ref, seek.ms), heard.size())) << "seek to " << seek.ms;
-        EXPECT_EQ(Time(), seek.ms + 750);
+        EXPECT_EQ(Time(), seek.ms + 1250);
     }
 }
 
