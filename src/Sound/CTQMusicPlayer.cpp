@@ -65,7 +65,9 @@ void CTQMusicPlayer::ReleaseMusic()
 
 void CTQMusicPlayer::ShutDown()
 {
-    if (m_iState == STATE_PLAYING) Stop();
+    // A start whose play failed left nothing to stop.
+    if (m_iState == STATE_PLAYING && MusicIsPlaying()) Stop();
+    if (m_iState == STATE_PLAYING) m_iState = STATE_STOPPED;
     m_iLastCode = MusicShutDown();
     m_CStream.Reset();
     if (m_iLastCode != TQ_MUSIC_OK)

@@ -136,6 +136,24 @@ TEST_F(MusicClockTest, ABrokenLoadLeavesNoMusicButAClock)
     EXPECT_EQ(Time(), 1500);
 }
 
+TEST_F(MusicClockTest, ReleasedMusicLeavesSilenceUntilTheNextLoad)
+{
+    const Decoded ref = DecodeReference(MusicFile("stereo44k.ogg"));
+    Player().Load(MusicFile("stereo44k.ogg").c_str());
+    Player().Start();
+    Play(44100 / 4);
+    Player().ReleaseMusic();
+    EXPECT_FALSE(Player().HasMusic());
+    Player().Reset();
+    Player().Start();
+    std::vector<std::int16_t> heard = Play(44100 / 2);
+    EXPECT_EQ(heard, std::vector<std::int16_t>(heard.size(), 0));
+    EXPECT_EQ(Time(), 500);
+    Player().Load(MusicFile("stereo44k.ogg").c_str());
+    heard = Play(44100 / 2);
+    EXPECT_EQ(heard, Slice(ref.samples, 44100 * 2 / 2, heard.size()));
+}
+
 TEST_F(MusicClockTest, VolumeReachesTheBuffer)
 {
     Player().SetVolume(-2500);
@@ -157,6 +175,20 @@ TEST_F(MusicClockTest, ClockAdapterForwardsToThePlayer)
     EXPECT_TRUE(clock.Stop());
     EXPECT_TRUE(clock.Reset());
     EXPECT_EQ(Player().GetState(), CTQMusicPlayer::STATE_RESET);
+}
+
+// The device backend and the wall-clock streaming thread come up and go down again; no
+// sound is waited for.
+TEST(MusicDeviceTest, DefaultBackendStartsAndStops)
+{
+    MusicSetBackend({});
+    ASSERT_EQ(MusicInit(nullptr), TQ_MUSIC_OK);
+    EXPECT_EQ(MusicSetPos(1000), TQ_MUSIC_OK);
+    EXPECT_EQ(MusicPlay(), TQ_MUSIC_OK);
+    EXPECT_EQ(MusicStop(), TQ_MUSIC_OK);
+    EXPECT_EQ(MusicPlay(), TQ_MUSIC_OK);
+    EXPECT_EQ(MusicShutDown(), TQ_MUSIC_OK);
+    EXPECT_FALSE(MusicIsPlaying());
 }
 
 } // namespace
