@@ -170,33 +170,30 @@ std::int32_t CTQMusicModule::Close()
 std::int32_t CTQMusicModule::Play()
 {
     if (!m_bInitialised) return TQ_MUSIC_NOT_INITIALISED;
+    Lock lock(*m_mutex);
     if (m_bPlaying) return TQ_MUSIC_ALREADY_PLAYING;
-    {
-        Lock lock(*m_mutex);
-        if (!m_buffer) return TQ_MUSIC_FAILED;
-        // Nothing decoded for the clock's position yet (a new buffer, or after recording):
-        // fill a second ahead from there.
-        if (m_bFresh) SetPosLocked(PositionMs());
-        m_bPlaying = true;
-        m_buffer->Play(TQ_PLAY_LOOPING);
+    if (!m_buffer) return TQ_MUSIC_FAILED;
+    // Nothing decoded for the clock's position yet (a new buffer, or after recording):
+    // fill a second ahead from there.
+    if (m_bFresh) SetPosLocked(PositionMs());
+    if (!m_thread.joinable()) {
+        try {
+            // The thread's first look at the shared state waits for this lock.
+            m_thread = std::thread([this] { StreamLoop(); });
+        } catch (const std::system_error&) {
+            return TQ_MUSIC_FAILED;
+        }
     }
-    if (m_thread.joinable()) return TQ_MUSIC_OK;
-    try {
-        m_thread = std::thread([this] { StreamLoop(); });
-    } catch (const std::system_error&) {
-        Lock lock(*m_mutex);
-        m_bPlaying = false;
-        m_buffer->Stop();
-        return TQ_MUSIC_FAILED;
-    }
+    m_bPlaying = true;
+    m_buffer->Play(TQ_PLAY_LOOPING);
     return TQ_MUSIC_OK;
 }
 
 std::int32_t CTQMusicModule::Stop()
 {
     if (!m_bInitialised) return TQ_MUSIC_NOT_INITIALISED;
-    if (!m_bPlaying) return TQ_MUSIC_NOT_PLAYING;
     Lock lock(*m_mutex);
+    if (!m_bPlaying) return TQ_MUSIC_NOT_PLAYING;
     m_bPlaying = false;
     if (m_buffer) m_buffer->Stop();
     return TQ_MUSIC_OK;
