@@ -5,6 +5,7 @@
 #include "IO/CTQStreamDispatcher.h"
 #include "Sound/TQMulDiv.h"
 #include "Sound/TQMusic.h"
+#include "Time/TQMusicClock.h"
 
 #include <limits>
 
@@ -18,10 +19,12 @@ CTQMusicPlayer::CTQMusicPlayer()
     // Without sound output the player still exists; Start or Load try again and report.
     m_iLastCode = MusicInit(nullptr);
     m_bInitialised = m_iLastCode == TQ_MUSIC_OK || m_iLastCode == TQ_MUSIC_ALREADY_INITIALISED;
+    Time::TQSetMusicClock(this);
 }
 
 CTQMusicPlayer::~CTQMusicPlayer()
 {
+    if (Time::TQGetMusicClock() == this) Time::TQSetMusicClock(nullptr);
     if (!m_bInitialised) return;
     try {
         ShutDown();

@@ -5,14 +5,15 @@
 #include "Data/CTQSingleton.h"
 #include "Data/CTQSmartPtr.h"
 #include "IO/ITQIStream.h"
-#include "Sound/ITQMusicClock.h"
+#include "Time/ITQTimeSource.h"
 #include "platform/audio/TQWaveFormat.h"
 
 #include <cstdint>
 
 namespace Tolvark::Sound {
 
-class CTQMusicPlayer : public ITQMusicClock, public Common::CTQSingleton<CTQMusicPlayer, 0> {
+// It is the demo clock: while it exists, the timer provider reads the time from it.
+class CTQMusicPlayer : public Time::ITQTimeSource, public Common::CTQSingleton<CTQMusicPlayer, 0> {
     friend class Common::CTQSingleton<CTQMusicPlayer, 0>;
 
 public:

@@ -2,7 +2,7 @@
 #include "MusicPlayerFixture.h"
 
 #include "Data/Exceptions/CTQException.h"
-#include "Sound/CTQMusicClock.h"
+#include "Time/TQMusicClock.h"
 #include "Sound/CTQNamedEvent.h"
 #include "Sound/CTQNamedMutex.h"
 #include "support/TempDir.h"
@@ -162,9 +162,10 @@ TEST_F(MusicClockTest, VolumeReachesTheBuffer)
     EXPECT_EQ(volume, -2500);
 }
 
-TEST_F(MusicClockTest, ClockAdapterForwardsToThePlayer)
+TEST_F(MusicClockTest, ThePlayerIsTheDemoClock)
 {
-    CTQMusicClock clock;
+    Tolvark::Time::ITQTimeSource& clock = *Tolvark::Time::TQGetMusicClock();
+    ASSERT_EQ(&clock, &Player());
     EXPECT_EQ(clock.GetState(), Player().GetState());
     clock.SetTime(4321);
     std::int32_t ms = 0;
