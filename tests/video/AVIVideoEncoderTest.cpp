@@ -271,3 +271,33 @@ TEST(AVIVideoEncoder, NewFrameSizeStartsANewPart)
     ASSERT_EQ(second.streams[0].chunks.size(), 1u);
     EXPECT_EQ(second.streams[0].chunks[0].size(), 4u * 2 * 3);
 }
+
+TEST(AVIVideoEncoder, MusicOfAnotherFormatIsConvertedToTheTrackAlreadyOpen)
+{
+    AVIEncoderLimits limits;
+    limits.splitBytes = 6000;
+    const TQWaveFormat later = TQMakePCMFormat(22050, 1);
+    {
+        AVIVideoEncoderVFW encoder(60.0f, 0, -1, "change.avi", limits);
+        encoder.SetFrameSize(8, 6);
+        ASSERT_TRUE(encoder.SetAudioFormat(TQMakePCMFormat(44100, 2)));
+        encoder.AddFrame(Frame(8, 6, 0).data(), Sound(735, 4, 0).data(), 735);
+        ASSERT_TRUE(encoder.SetAudioFormat(later));
+        TQWaveFormat stored;
+        encoder.GetAudioFormat(&stored);
+        EXPECT_EQ(stored.samplesPerSec, 22050u);
+        for (int i = 1; i < 4; ++i) // the third frame opens part 2
+            encoder.AddFrame(Frame(8, 6, i).data(), Sound(368, 2, i).data(), 368);
+        EXPECT_EQ(encoder.GetPart(), 2);
+    }
+    for (const char* path : {"change.01.avi", "change.02.avi"}) {
+        const AviContents avi = ReadAviContents(path);
+        const AviStreamContents* audio = avi.Find(FourCC("auds"));
+        ASSERT_NE(audio, nullptr) << path;
+        EXPECT_EQ(audio->rate, 44100u) << path;
+        EXPECT_EQ(audio->Wave().samplesPerSec, 44100u) << path;
+        EXPECT_EQ(audio->Wave().channels, 2) << path;
+        // Two frames' worth of sound in each part, give or take what the resampler holds back.
+        EXPECT_NEAR(double(audio->length), 2 * 735.0, 6.0) << path;
+    }
+}
