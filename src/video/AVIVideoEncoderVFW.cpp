@@ -95,12 +95,7 @@ void AVIVideoEncoderVFW::SetFrameSize(int width, int height)
     m_iWidth = std::max(width, 0);
     m_iHeight = std::max(height, 0);
     // A part holds frames of one size only: a new size starts the next part.
-    if (changed && s.fileOpen && s.videoFormatSet) {
-        const bool hadAudio = s.audio != nullptr;
-        CloseFile();
-        ++s.part;
-        if (OpenFile() && m_iWidth > 0 && m_iHeight > 0 && SetVideoFormat() && hadAudio) OpenAudioStream();
-    }
+    if (changed && s.fileOpen && s.videoFormatSet) StartNextPart();
 }
 
 void AVIVideoEncoderVFW::AddVideoFrame(const void* pixels)
@@ -288,7 +283,12 @@ bool AVIVideoEncoderVFW::WriteAudio(const void* data, int sampleFrames)
 bool AVIVideoEncoderVFW::SplitIfFull()
 {
     State& s = *m_pState;
-    if (s.bytesWritten <= s.limits.splitBytes) return true;
+    return s.bytesWritten <= s.limits.splitBytes || StartNextPart();
+}
+
+bool AVIVideoEncoderVFW::StartNextPart()
+{
+    State& s = *m_pState;
     const bool hadAudio = s.audio != nullptr;
     CloseFile();
     ++s.part;

@@ -65,6 +65,7 @@ private:
     void WriteSamples(const void* samples, int sampleFrames);
     bool OpenAudioStream();
     bool SplitIfFull();
+    bool StartNextPart();
     bool WriteSilence(std::uint64_t sampleFrames);
     bool WriteAudio(const void* data, int sampleFrames);
 
