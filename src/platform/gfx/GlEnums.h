@@ -1,0 +1,17 @@
+#pragma once
+// Translation of the device's state values to GL enums.
+#include <cstdint>
+#include <epoxy/gl.h>
+
+namespace pallomir::gfx {
+
+GLenum GlBlendFactor(uint32_t blend);
+GLenum GlBlendOp(uint32_t op);
+GLenum GlCompare(uint32_t func);
+GLenum GlStencilOp(uint32_t op);
+GLenum GlAddress(uint32_t address, bool mirrorOnceSupported);
+GLenum GlPrimitive(uint32_t type);
+// Vertices that a number of primitives of that type take.
+uint32_t VertexCount(uint32_t type, uint32_t primitives);
+
+} // namespace pallomir::gfx
