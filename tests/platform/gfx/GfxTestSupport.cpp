@@ -1,7 +1,5 @@
 #include "GfxTestSupport.h"
 
-#include "support/TempDir.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +79,7 @@ int ColorDistance(uint32_t a, uint32_t b)
 bool MatchesGolden(const std::string& name, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba,
                    int tolerance, std::string* message)
 {
-    const std::filesystem::path golden = pallomir::test::SourcePath("tests/golden/" + name + ".png");
+    const std::filesystem::path golden = std::filesystem::path(PALLOMIR_SOURCE_DIR) / "tests/golden" / (name + ".png");
     const int stride = int(width * 4);
     if (std::getenv("PALLOMIR_UPDATE_GOLDEN")) {
         stbi_write_png(golden.c_str(), int(width), int(height), 4, rgba.data(), stride);
