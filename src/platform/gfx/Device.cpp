@@ -44,7 +44,8 @@ Device::~Device()
 {
     m_context->MakeCurrent();
     m_programs.clear();
-    for (auto& entry : m_fixedShaders) glDeleteShader(entry.second);
+    for (auto& entry : m_fixedShaders)
+        glDeleteShader(entry.second);
     m_fvfDeclarations.clear();
     m_backBuffer.reset();
     m_autoDepth.reset();
@@ -103,7 +104,8 @@ bool Device::Initialise(std::string* error)
     {
         ScratchTextureBinding binding(GL_TEXTURE_CUBE_MAP, m_dummyTextures[1]);
         for (int face = 0; face < 6; ++face)
-            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA8, 1, 1, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, black);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
     }
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
@@ -129,14 +131,15 @@ bool Device::CreateBackBuffer(std::string* error)
     // refuses it, down to no multisampling.
     for (;; --samples) {
         if (samples == 1) continue;
-        SurfaceDesc colour{m_params.backBufferFormat, USAGE_RENDERTARGET, POOL_DEFAULT, samples, 0,
-                           m_params.backBufferWidth, m_params.backBufferHeight};
+        SurfaceDesc colour{m_params.backBufferFormat, USAGE_RENDERTARGET,       POOL_DEFAULT, samples, 0,
+                           m_params.backBufferWidth,  m_params.backBufferHeight};
         auto backBuffer = std::make_unique<Surface>(*this, colour, false);
         std::unique_ptr<Surface> depth;
         bool ok = backBuffer->IsValid();
         if (ok && m_params.enableAutoDepthStencil) {
-            SurfaceDesc depthDesc{m_params.autoDepthStencilFormat, USAGE_DEPTHSTENCIL, POOL_DEFAULT, samples, 0,
-                                  m_params.backBufferWidth, m_params.backBufferHeight};
+            SurfaceDesc depthDesc{
+                m_params.autoDepthStencilFormat, USAGE_DEPTHSTENCIL,       POOL_DEFAULT, samples, 0,
+                m_params.backBufferWidth,        m_params.backBufferHeight};
             if (!LookupPixelFormat(depthDesc.format).depth) depthDesc.format = FMT_D24S8;
             depth = std::make_unique<Surface>(*this, depthDesc, false);
             ok = depth->IsValid();
@@ -145,7 +148,8 @@ bool Device::CreateBackBuffer(std::string* error)
             glBindFramebuffer(GL_FRAMEBUFFER, m_drawFramebuffer);
             backBuffer->Attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
             if (depth)
-                depth->Attach(GL_FRAMEBUFFER, depth->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+                depth->Attach(GL_FRAMEBUFFER,
+                              depth->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
             ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         }
@@ -198,7 +202,8 @@ void Device::SetDefaultStates()
     rs[RS_POINTSIZE_MAX] = FloatBits(64.0f);
     rs[RS_MULTISAMPLEANTIALIAS] = 1;
     rs[RS_MULTISAMPLEMASK] = 0xFFFFFFFF;
-    rs[RS_COLORWRITEENABLE] = rs[RS_COLORWRITEENABLE1] = rs[RS_COLORWRITEENABLE2] = rs[RS_COLORWRITEENABLE3] = 0xF;
+    rs[RS_COLORWRITEENABLE] = rs[RS_COLORWRITEENABLE1] = rs[RS_COLORWRITEENABLE2] = rs[RS_COLORWRITEENABLE3] =
+        0xF;
     rs[RS_BLENDOP] = rs[RS_BLENDOPALPHA] = BLENDOP_ADD;
     rs[RS_POSITIONDEGREE] = 3;
     rs[RS_NORMALDEGREE] = 1;
@@ -258,8 +263,8 @@ HResult Device::Present()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     // The back buffer holds its top row first; the window's framebuffer wants it last.
-    glBlitFramebuffer(0, 0, GLint(m_params.backBufferWidth), GLint(m_params.backBufferHeight), 0, height, width, 0,
-                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, GLint(m_params.backBufferWidth), GLint(m_params.backBufferHeight), 0, height,
+                      width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     if (resolveRenderbuffer) glDeleteRenderbuffers(1, &resolveRenderbuffer);
     m_context->SwapBuffers();
     m_dirty |= DIRTY_FRAMEBUFFER | DIRTY_RASTER;
@@ -296,7 +301,8 @@ HResult Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uin
     GLbitfield mask = 0;
     if (flags & CLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
     if ((flags & CLEAR_ZBUFFER) && m_depthStencil) mask |= GL_DEPTH_BUFFER_BIT;
-    if ((flags & CLEAR_STENCIL) && m_depthStencil && m_depthStencil->HasStencil()) mask |= GL_STENCIL_BUFFER_BIT;
+    if ((flags & CLEAR_STENCIL) && m_depthStencil && m_depthStencil->HasStencil())
+        mask |= GL_STENCIL_BUFFER_BIT;
     if (!mask) return S_OK_RESULT;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -335,10 +341,11 @@ HResult Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uin
 
 // ---- resources ---------------------------------------------------------------------------
 
-std::unique_ptr<Texture> Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                                               uint32_t format, uint32_t pool)
+std::unique_ptr<Texture> Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
+                                               uint32_t usage, uint32_t format, uint32_t pool)
 {
-    auto texture = std::make_unique<Texture>(*this, Texture::Kind::Texture2D, width, height, levels, usage, format, pool);
+    auto texture = std::make_unique<Texture>(*this, Texture::Kind::Texture2D, width, height, levels, usage,
+                                             format, pool);
     if (!texture->IsValid()) {
         Fail(ERR_INVALIDCALL, "texture creation failed");
         return nullptr;
@@ -346,10 +353,11 @@ std::unique_ptr<Texture> Device::CreateTexture(uint32_t width, uint32_t height, 
     return texture;
 }
 
-std::unique_ptr<Texture> Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
-                                                   uint32_t pool)
+std::unique_ptr<Texture> Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
+                                                   uint32_t format, uint32_t pool)
 {
-    auto texture = std::make_unique<Texture>(*this, Texture::Kind::Cube, edge, edge, levels, usage, format, pool);
+    auto texture =
+        std::make_unique<Texture>(*this, Texture::Kind::Cube, edge, edge, levels, usage, format, pool);
     if (!texture->IsValid()) {
         Fail(ERR_INVALIDCALL, "cube texture creation failed");
         return nullptr;
@@ -357,7 +365,8 @@ std::unique_ptr<Texture> Device::CreateCubeTexture(uint32_t edge, uint32_t level
     return texture;
 }
 
-std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool)
+std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf,
+                                                         uint32_t pool)
 {
     auto buffer = std::make_unique<VertexBuffer>(*this, length, usage, fvf, pool);
     if (!buffer->IsValid()) {
@@ -367,7 +376,8 @@ std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(uint32_t length, uint32
     return buffer;
 }
 
-std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool)
+std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format,
+                                                       uint32_t pool)
 {
     if (format != FMT_INDEX16 && format != FMT_INDEX32) {
         Fail(ERR_INVALIDCALL, "index buffers hold 16- or 32-bit indices");
@@ -430,6 +440,7 @@ void Device::ForgetResource(const Resource* resource)
     for (Texture*& texture : m_textures)
         if (texture == resource) {
             texture = nullptr;
+            m_textureDirtyMask = 0xFFFF;
             m_dirty |= DIRTY_TEXTURES | DIRTY_PROGRAM;
         }
     for (Stream& stream : m_streams)
@@ -437,7 +448,10 @@ void Device::ForgetResource(const Resource* resource)
             stream = Stream{};
             m_dirty |= DIRTY_INPUT;
         }
+    // A new buffer may get the GL name of a deleted one.
+    m_appliedInput = AppliedInput{};
     if (m_indices == resource) m_indices = nullptr;
+    if (m_appliedInput.declaration == resource) m_appliedInput = AppliedInput{};
     if (m_declaration == resource) {
         m_declaration = nullptr;
         m_dirty |= DIRTY_INPUT | DIRTY_PROGRAM;
@@ -466,6 +480,7 @@ void Device::BufferStorageChanged(const GpuBuffer* buffer)
 {
     for (const Stream& stream : m_streams)
         if (stream.buffer == buffer) m_dirty |= DIRTY_INPUT;
+    m_appliedInput = AppliedInput{};
 }
 
 } // namespace pallomir::gfx

@@ -67,7 +67,8 @@ public:
     HResult BeginScene();
     HResult EndScene();
     HResult Present();
-    HResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z, uint32_t stencil);
+    HResult Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
+                  uint32_t stencil);
     HResult SetViewport(const Viewport& viewport);
     HResult GetViewport(Viewport* viewport) const;
     HResult SetScissorRect(const Rect& rect);
@@ -97,17 +98,22 @@ public:
     // Resources.
     std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                            uint32_t format, uint32_t pool);
-    std::unique_ptr<Texture> CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, uint32_t format,
-                                               uint32_t pool);
-    std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool);
-    std::unique_ptr<IndexBuffer> CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format, uint32_t pool);
+    std::unique_ptr<Texture> CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
+                                               uint32_t format, uint32_t pool);
+    std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf,
+                                                     uint32_t pool);
+    std::unique_ptr<IndexBuffer> CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format,
+                                                   uint32_t pool);
     std::unique_ptr<VertexDeclaration> CreateVertexDeclaration(const VertexElement* elements);
     std::unique_ptr<Shader> CreateVertexShader(const std::string& glsl, const Shader::Options& options = {});
     std::unique_ptr<Shader> CreatePixelShader(const std::string& glsl);
 
     // States.
     HResult SetRenderState(uint32_t state, uint32_t value);
-    uint32_t GetRenderState(uint32_t state) const { return state < kRenderStateCount ? m_renderStates[state] : 0; }
+    uint32_t GetRenderState(uint32_t state) const
+    {
+        return state < kRenderStateCount ? m_renderStates[state] : 0;
+    }
     HResult SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
     uint32_t GetTextureStageState(uint32_t stage, uint32_t type) const;
     HResult SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
@@ -148,8 +154,9 @@ public:
     HResult DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
                                  uint32_t startIndex, uint32_t primitiveCount);
     HResult DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride);
-    HResult DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t vertexCount, uint32_t primitiveCount,
-                                   const void* indices, uint32_t indexFormat, const void* vertices, uint32_t stride);
+    HResult DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
+                                   uint32_t primitiveCount, const void* indices, uint32_t indexFormat,
+                                   const void* vertices, uint32_t stride);
 
     // Number of distinct programs made so far (fixed-function variants included).
     size_t ProgramCount() const { return m_programs.size(); }
@@ -222,7 +229,6 @@ private:
     bool BindSurfaceFramebuffer(GLenum target, GLuint framebuffer, Surface* surface);
     GLuint ResolvedReadFramebuffer(Surface* surface, GLuint* resolveRenderbuffer);
 
-
     std::unique_ptr<GlContext> m_context;
     PresentParameters m_params;
     DeviceCaps m_caps;
@@ -270,6 +276,20 @@ private:
     uint64_t m_alphaGeneration = 1;
     uint64_t m_fixedGeneration = 1;
     uint32_t m_samplerDirtyMask = 0xFFFF;
+    uint32_t m_textureDirtyMask = 0xFFFF;
+    GLuint m_boundTextures[kMaxSamplers][2] = {};
+    // The vertex input last given to GL. Stream offsets that are whole vertices are applied
+    // as a shift of the first vertex, so moving through one buffer needs no new pointers.
+    struct AppliedInput {
+        const VertexDeclaration* declaration = nullptr;
+        GLuint buffers[8] = {};
+        uint32_t strides[8] = {};
+        uint32_t remainders[8] = {};
+        bool operator==(const AppliedInput&) const = default;
+    };
+    AppliedInput m_appliedInput;
+    uint32_t m_enabledAttributes = 0;
+    int32_t m_vertexShift = 0;
     std::unordered_map<std::string, ProgramEntry> m_programs;
     std::unordered_map<std::string, GLuint> m_fixedShaders;
     std::string m_programKey;

@@ -63,24 +63,42 @@ struct AttributeFormat {
 AttributeFormat FormatOf(uint8_t type)
 {
     switch (type) {
-    case DECLTYPE_FLOAT1: return {1, GL_FLOAT, GL_FALSE};
-    case DECLTYPE_FLOAT2: return {2, GL_FLOAT, GL_FALSE};
-    case DECLTYPE_FLOAT3: return {3, GL_FLOAT, GL_FALSE};
-    case DECLTYPE_FLOAT4: return {4, GL_FLOAT, GL_FALSE};
-    case DECLTYPE_D3DCOLOR: return {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE};
-    case DECLTYPE_UBYTE4: return {4, GL_UNSIGNED_BYTE, GL_FALSE};
-    case DECLTYPE_SHORT2: return {2, GL_SHORT, GL_FALSE};
-    case DECLTYPE_SHORT4: return {4, GL_SHORT, GL_FALSE};
-    case DECLTYPE_UBYTE4N: return {4, GL_UNSIGNED_BYTE, GL_TRUE};
-    case DECLTYPE_SHORT2N: return {2, GL_SHORT, GL_TRUE};
-    case DECLTYPE_SHORT4N: return {4, GL_SHORT, GL_TRUE};
-    case DECLTYPE_USHORT2N: return {2, GL_UNSIGNED_SHORT, GL_TRUE};
-    case DECLTYPE_USHORT4N: return {4, GL_UNSIGNED_SHORT, GL_TRUE};
-    case DECLTYPE_UDEC3: return {4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE};
-    case DECLTYPE_DEC3N: return {4, GL_INT_2_10_10_10_REV, GL_TRUE};
-    case DECLTYPE_FLOAT16_2: return {2, GL_HALF_FLOAT, GL_FALSE};
-    case DECLTYPE_FLOAT16_4: return {4, GL_HALF_FLOAT, GL_FALSE};
-    default: return {0, GL_NONE, GL_FALSE};
+    case DECLTYPE_FLOAT1:
+        return {1, GL_FLOAT, GL_FALSE};
+    case DECLTYPE_FLOAT2:
+        return {2, GL_FLOAT, GL_FALSE};
+    case DECLTYPE_FLOAT3:
+        return {3, GL_FLOAT, GL_FALSE};
+    case DECLTYPE_FLOAT4:
+        return {4, GL_FLOAT, GL_FALSE};
+    case DECLTYPE_D3DCOLOR:
+        return {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE};
+    case DECLTYPE_UBYTE4:
+        return {4, GL_UNSIGNED_BYTE, GL_FALSE};
+    case DECLTYPE_SHORT2:
+        return {2, GL_SHORT, GL_FALSE};
+    case DECLTYPE_SHORT4:
+        return {4, GL_SHORT, GL_FALSE};
+    case DECLTYPE_UBYTE4N:
+        return {4, GL_UNSIGNED_BYTE, GL_TRUE};
+    case DECLTYPE_SHORT2N:
+        return {2, GL_SHORT, GL_TRUE};
+    case DECLTYPE_SHORT4N:
+        return {4, GL_SHORT, GL_TRUE};
+    case DECLTYPE_USHORT2N:
+        return {2, GL_UNSIGNED_SHORT, GL_TRUE};
+    case DECLTYPE_USHORT4N:
+        return {4, GL_UNSIGNED_SHORT, GL_TRUE};
+    case DECLTYPE_UDEC3:
+        return {4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE};
+    case DECLTYPE_DEC3N:
+        return {4, GL_INT_2_10_10_10_REV, GL_TRUE};
+    case DECLTYPE_FLOAT16_2:
+        return {2, GL_HALF_FLOAT, GL_FALSE};
+    case DECLTYPE_FLOAT16_4:
+        return {4, GL_HALF_FLOAT, GL_FALSE};
+    default:
+        return {0, GL_NONE, GL_FALSE};
     }
 }
 
@@ -129,8 +147,8 @@ bool Device::ApplyFramebuffer()
     glDrawBuffers(4, buffers);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
     if (m_depthStencil)
-        m_depthStencil->Attach(GL_FRAMEBUFFER,
-                               m_depthStencil->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT);
+        m_depthStencil->Attach(GL_FRAMEBUFFER, m_depthStencil->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                            : GL_DEPTH_ATTACHMENT);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         m_lastError = "the render target and depth-stencil surface do not fit together";
         return false;
@@ -142,7 +160,8 @@ bool Device::ApplyFramebuffer()
 
 void Device::ApplyViewport()
 {
-    glViewport(GLint(m_viewport.x), GLint(m_viewport.y), GLsizei(m_viewport.width), GLsizei(m_viewport.height));
+    glViewport(GLint(m_viewport.x), GLint(m_viewport.y), GLsizei(m_viewport.width),
+               GLsizei(m_viewport.height));
     glDepthRange(m_viewport.minZ, m_viewport.maxZ);
     m_dirty &= ~DIRTY_VIEWPORT;
 }
@@ -157,7 +176,8 @@ void Device::ApplyBlend()
         if (rs[RS_SRCBLEND] == BLEND_BOTHSRCALPHA) dst = GL_ONE_MINUS_SRC_ALPHA;
         if (rs[RS_SRCBLEND] == BLEND_BOTHINVSRCALPHA) dst = GL_SRC_ALPHA;
         if (rs[RS_SEPARATEALPHABLENDENABLE]) {
-            glBlendFuncSeparate(src, dst, GlBlendFactor(rs[RS_SRCBLENDALPHA]), GlBlendFactor(rs[RS_DESTBLENDALPHA]));
+            glBlendFuncSeparate(src, dst, GlBlendFactor(rs[RS_SRCBLENDALPHA]),
+                                GlBlendFactor(rs[RS_DESTBLENDALPHA]));
             glBlendEquationSeparate(GlBlendOp(rs[RS_BLENDOP]), GlBlendOp(rs[RS_BLENDOPALPHA]));
         } else {
             glBlendFunc(src, dst);
@@ -215,8 +235,8 @@ void Device::ApplyStencil()
                         GlStencilOp(rs[RS_STENCILPASS]));
     if (rs[RS_TWOSIDEDSTENCILMODE]) {
         glStencilFuncSeparate(GL_BACK, GlCompare(rs[RS_CCW_STENCILFUNC]), ref, mask);
-        glStencilOpSeparate(GL_BACK, GlStencilOp(rs[RS_CCW_STENCILFAIL]), GlStencilOp(rs[RS_CCW_STENCILZFAIL]),
-                            GlStencilOp(rs[RS_CCW_STENCILPASS]));
+        glStencilOpSeparate(GL_BACK, GlStencilOp(rs[RS_CCW_STENCILFAIL]),
+                            GlStencilOp(rs[RS_CCW_STENCILZFAIL]), GlStencilOp(rs[RS_CCW_STENCILPASS]));
     } else {
         glStencilFuncSeparate(GL_BACK, GlCompare(rs[RS_STENCILFUNC]), ref, mask);
         glStencilOpSeparate(GL_BACK, GlStencilOp(rs[RS_STENCILFAIL]), GlStencilOp(rs[RS_STENCILZFAIL]),
@@ -230,7 +250,9 @@ void Device::ApplyRaster()
 {
     const uint32_t* rs = m_renderStates;
     switch (rs[RS_CULLMODE]) {
-    case CULL_NONE: glDisable(GL_CULL_FACE); break;
+    case CULL_NONE:
+        glDisable(GL_CULL_FACE);
+        break;
     case CULL_CW:
         glEnable(GL_CULL_FACE);
         glCullFace(GL_FRONT);
@@ -260,12 +282,19 @@ void Device::ApplyRaster()
 void Device::ApplyTextures()
 {
     for (uint32_t unit = 0; unit < kMaxSamplers; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
+        if (!(m_textureDirtyMask & (1u << unit))) continue;
         const Texture* texture = m_textures[unit];
         const bool cube = texture && texture->IsCube();
-        glBindTexture(GL_TEXTURE_2D, texture && !cube ? texture->Name() : m_dummyTextures[0]);
-        glBindTexture(GL_TEXTURE_CUBE_MAP, cube ? texture->Name() : m_dummyTextures[1]);
+        const GLuint names[2] = {texture && !cube ? texture->Name() : m_dummyTextures[0],
+                                 cube ? texture->Name() : m_dummyTextures[1]};
+        if (names[0] == m_boundTextures[unit][0] && names[1] == m_boundTextures[unit][1]) continue;
+        glActiveTexture(GL_TEXTURE0 + unit);
+        if (names[0] != m_boundTextures[unit][0]) glBindTexture(GL_TEXTURE_2D, names[0]);
+        if (names[1] != m_boundTextures[unit][1]) glBindTexture(GL_TEXTURE_CUBE_MAP, names[1]);
+        m_boundTextures[unit][0] = names[0];
+        m_boundTextures[unit][1] = names[1];
     }
+    m_textureDirtyMask = 0;
     m_dirty &= ~DIRTY_TEXTURES;
 }
 
@@ -282,18 +311,22 @@ void Device::ApplySamplers()
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(GlAddress(ss[SAMP_ADDRESSU], mirrorOnce)));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(GlAddress(ss[SAMP_ADDRESSV], mirrorOnce)));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(GlAddress(ss[SAMP_ADDRESSW], mirrorOnce)));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[SAMP_MAGFILTER] == TEXF_POINT || ss[SAMP_MAGFILTER] == TEXF_NONE
-                                                                ? GL_NEAREST
-                                                                : GL_LINEAR);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(MinFilter(ss[SAMP_MINFILTER], ss[SAMP_MIPFILTER])));
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                            ss[SAMP_MAGFILTER] == TEXF_POINT || ss[SAMP_MAGFILTER] == TEXF_NONE ? GL_NEAREST
+                                                                                                : GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                            GLint(MinFilter(ss[SAMP_MINFILTER], ss[SAMP_MIPFILTER])));
         float border[4];
         ArgbToFloats(ss[SAMP_BORDERCOLOR], border);
         glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
         glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, BitsFloat(ss[SAMP_MIPMAPLODBIAS]));
         glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ss[SAMP_MAXMIPLEVEL]));
         if (m_caps.maxAnisotropy > 1.0f) {
-            const bool anisotropic = ss[SAMP_MINFILTER] == TEXF_ANISOTROPIC || ss[SAMP_MAGFILTER] == TEXF_ANISOTROPIC;
-            const float amount = anisotropic ? std::min(float(std::max(ss[SAMP_MAXANISOTROPY], 1u)), m_caps.maxAnisotropy) : 1.0f;
+            const bool anisotropic =
+                ss[SAMP_MINFILTER] == TEXF_ANISOTROPIC || ss[SAMP_MAGFILTER] == TEXF_ANISOTROPIC;
+            const float amount =
+                anisotropic ? std::min(float(std::max(ss[SAMP_MAXANISOTROPY], 1u)), m_caps.maxAnisotropy)
+                            : 1.0f;
             glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, amount);
         }
     }
@@ -301,7 +334,10 @@ void Device::ApplySamplers()
     m_dirty &= ~DIRTY_SAMPLERS;
 }
 
-VertexDeclaration* Device::ActiveDeclaration() { return m_declaration; }
+VertexDeclaration* Device::ActiveDeclaration()
+{
+    return m_declaration;
+}
 
 FixedPixelKey Device::BuildFixedPixelKey() const
 {
@@ -311,7 +347,9 @@ FixedPixelKey Device::BuildFixedPixelKey() const
         if (ts[TSS_COLOROP] == TOP_DISABLE || ts[TSS_COLOROP] > TOP_LERP) break;
         const Texture* texture = m_textures[s];
         // A stage whose first colour argument is a missing texture ends the cascade.
-        if (!texture && (ts[TSS_COLORARG1] & TA_SELECTMASK) == TA_TEXTURE && ts[TSS_COLOROP] != TOP_SELECTARG2) break;
+        if (!texture && (ts[TSS_COLORARG1] & TA_SELECTMASK) == TA_TEXTURE &&
+            ts[TSS_COLOROP] != TOP_SELECTARG2)
+            break;
         FixedStageKey& stage = key.stages[s];
         stage.colorOp = uint8_t(ts[TSS_COLOROP]);
         stage.colorArg[0] = uint8_t(ts[TSS_COLORARG0]);
@@ -397,7 +435,8 @@ GlProgram* Device::FindProgram()
     FixedPixelKey pixelKey;
     if (!m_pixelShader) pixelKey = BuildFixedPixelKey();
     FixedVertexKey vertexKey;
-    if (!m_vertexShader) vertexKey = BuildFixedVertexKey(*declaration, m_pixelShader ? 8 : pixelKey.stageCount);
+    if (!m_vertexShader)
+        vertexKey = BuildFixedVertexKey(*declaration, m_pixelShader ? 8 : pixelKey.stageCount);
 
     std::string& key = m_programKey;
     key.clear();
@@ -522,7 +561,8 @@ void Device::ApplyFixedUniforms()
             for (int c = 0; c < 3; ++c)
                 dir[c] = l.direction.x * v.m[0][c] + l.direction.y * v.m[1][c] + l.direction.z * v.m[2][c];
             const float length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-            for (int c = 0; c < 3; ++c) out[16 + c] = length > 0 ? dir[c] / length : 0.0f;
+            for (int c = 0; c < 3; ++c)
+                out[16 + c] = length > 0 ? dir[c] / length : 0.0f;
             out[20] = l.attenuation0;
             out[21] = l.attenuation1;
             out[22] = l.attenuation2;
@@ -540,7 +580,8 @@ void Device::ApplyFixedUniforms()
     }
     if (p->stageConstant >= 0) {
         float constants[kMaxTextureStages * 4];
-        for (uint32_t s = 0; s < kMaxTextureStages; ++s) ArgbToFloats(m_stageStates[s][TSS_CONSTANT], constants + s * 4);
+        for (uint32_t s = 0; s < kMaxTextureStages; ++s)
+            ArgbToFloats(m_stageStates[s][TSS_CONSTANT], constants + s * 4);
         glUniform4fv(p->stageConstant, kMaxTextureStages, constants);
     }
 }
@@ -565,38 +606,60 @@ bool Device::ApplyVertexInput(GLuint overrideBuffer, uint32_t overrideStride)
         m_lastError = "no vertex declaration or format set";
         return false;
     }
+    AppliedInput input;
+    input.declaration = declaration;
+    int32_t shift = -1;
+    for (const VertexElement& e : declaration->Elements()) {
+        if (e.stream >= 8 || input.buffers[e.stream]) continue;
+        if (overrideBuffer && e.stream == 0) {
+            input.buffers[0] = overrideBuffer;
+            input.strides[0] = overrideStride;
+            shift = shift < 0 ? 0 : (shift == 0 ? 0 : -2);
+            continue;
+        }
+        const Stream& stream = m_streams[e.stream];
+        if (!stream.buffer) continue;
+        input.buffers[e.stream] = stream.buffer->Name();
+        input.strides[e.stream] = stream.stride;
+        const int32_t streamShift = stream.stride ? int32_t(stream.offset / stream.stride) : 0;
+        input.remainders[e.stream] = stream.offset - uint32_t(streamShift) * stream.stride;
+        if (shift == -1)
+            shift = streamShift;
+        else if (shift != streamShift)
+            shift = -2;
+    }
+    if (shift == -2) {
+        // Streams that start at different vertices take their offsets in the pointers.
+        for (int s = 0; s < 8; ++s)
+            if (input.buffers[s] && !(overrideBuffer && s == 0)) input.remainders[s] = m_streams[s].offset;
+        shift = 0;
+    }
+    m_vertexShift = shift < 0 ? 0 : shift;
+    m_dirty &= ~DIRTY_INPUT;
+    if (input == m_appliedInput) return true;
+
     uint32_t enabled = 0;
     for (const VertexElement& e : declaration->Elements()) {
         const int location = AttributeLocation(e.usage, e.usageIndex);
-        if (location == kNoAttribute || e.stream >= 8) continue;
+        if (location == kNoAttribute || e.stream >= 8 || !input.buffers[e.stream]) continue;
         const AttributeFormat format = FormatOf(e.type);
         if (format.size == 0) continue;
-        GLuint buffer;
-        uintptr_t offset;
-        uint32_t stride;
-        if (overrideBuffer && e.stream == 0) {
-            buffer = overrideBuffer;
-            offset = e.offset;
-            stride = overrideStride;
-        } else {
-            const Stream& stream = m_streams[e.stream];
-            if (!stream.buffer) continue;
-            buffer = stream.buffer->Name();
-            offset = uintptr_t(stream.offset) + e.offset;
-            stride = stream.stride;
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glVertexAttribPointer(GLuint(location), format.size, format.type, format.normalized, GLsizei(stride),
-                              reinterpret_cast<const void*>(offset));
+        glBindBuffer(GL_ARRAY_BUFFER, input.buffers[e.stream]);
+        glVertexAttribPointer(
+            GLuint(location), format.size, format.type, format.normalized, GLsizei(input.strides[e.stream]),
+            reinterpret_cast<const void*>(uintptr_t(input.remainders[e.stream]) + e.offset));
         enabled |= 1u << location;
     }
     for (int location = 0; location < kAttributeCount; ++location) {
-        if (enabled & (1u << location))
+        const uint32_t bit = 1u << location;
+        if ((enabled & bit) == (m_enabledAttributes & bit)) continue;
+        if (enabled & bit)
             glEnableVertexAttribArray(GLuint(location));
         else
             glDisableVertexAttribArray(GLuint(location));
     }
-    m_dirty &= ~DIRTY_INPUT;
+    m_enabledAttributes = enabled;
+    m_appliedInput = input;
     return true;
 }
 
@@ -607,12 +670,12 @@ HResult Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
     if (primitiveCount == 0) return S_OK_RESULT;
     if (!PrepareDraw()) return ERR_INVALIDCALL;
     if ((m_dirty & DIRTY_INPUT) && !ApplyVertexInput(0, 0)) return ERR_INVALIDCALL;
-    glDrawArrays(mode, GLint(startVertex), GLsizei(VertexCount(type, primitiveCount)));
+    glDrawArrays(mode, GLint(startVertex) + m_vertexShift, GLsizei(VertexCount(type, primitiveCount)));
     return S_OK_RESULT;
 }
 
-HResult Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t /*minIndex*/, uint32_t /*vertexCount*/,
-                                     uint32_t startIndex, uint32_t primitiveCount)
+HResult Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t /*minIndex*/,
+                                     uint32_t /*vertexCount*/, uint32_t startIndex, uint32_t primitiveCount)
 {
     const GLenum mode = GlPrimitive(type);
     if (mode == GL_NONE) return Fail(ERR_INVALIDCALL, "unknown primitive type");
@@ -622,9 +685,9 @@ HResult Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
     if ((m_dirty & DIRTY_INPUT) && !ApplyVertexInput(0, 0)) return ERR_INVALIDCALL;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indices->Name());
     const uint32_t size = m_indices->IndexSize();
-    glDrawElementsBaseVertex(mode, GLsizei(VertexCount(type, primitiveCount)),
-                             size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(uintptr_t(startIndex) * size), baseVertex);
+    glDrawElementsBaseVertex(
+        mode, GLsizei(VertexCount(type, primitiveCount)), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+        reinterpret_cast<const void*>(uintptr_t(startIndex) * size), baseVertex + m_vertexShift);
     return S_OK_RESULT;
 }
 

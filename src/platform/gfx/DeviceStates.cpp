@@ -22,12 +22,16 @@ void Device::MarkRenderState(uint32_t state)
     case RS_COLORWRITEENABLE:
     case RS_COLORWRITEENABLE1:
     case RS_COLORWRITEENABLE2:
-    case RS_COLORWRITEENABLE3: m_dirty |= DIRTY_BLEND; break;
+    case RS_COLORWRITEENABLE3:
+        m_dirty |= DIRTY_BLEND;
+        break;
     case RS_ZENABLE:
     case RS_ZWRITEENABLE:
     case RS_ZFUNC:
     case RS_DEPTHBIAS:
-    case RS_SLOPESCALEDEPTHBIAS: m_dirty |= DIRTY_DEPTH; break;
+    case RS_SLOPESCALEDEPTHBIAS:
+        m_dirty |= DIRTY_DEPTH;
+        break;
     case RS_STENCILENABLE:
     case RS_STENCILFAIL:
     case RS_STENCILZFAIL:
@@ -40,15 +44,21 @@ void Device::MarkRenderState(uint32_t state)
     case RS_CCW_STENCILFAIL:
     case RS_CCW_STENCILZFAIL:
     case RS_CCW_STENCILPASS:
-    case RS_CCW_STENCILFUNC: m_dirty |= DIRTY_STENCIL; break;
+    case RS_CCW_STENCILFUNC:
+        m_dirty |= DIRTY_STENCIL;
+        break;
     case RS_CULLMODE:
     case RS_FILLMODE:
     case RS_SCISSORTESTENABLE:
     case RS_MULTISAMPLEANTIALIAS:
-    case RS_POINTSIZE: m_dirty |= DIRTY_RASTER; break;
+    case RS_POINTSIZE:
+        m_dirty |= DIRTY_RASTER;
+        break;
     case RS_ALPHATESTENABLE:
     case RS_ALPHAREF:
-    case RS_ALPHAFUNC: ++m_alphaGeneration; break;
+    case RS_ALPHAFUNC:
+        ++m_alphaGeneration;
+        break;
     case RS_LIGHTING:
     case RS_SPECULARENABLE:
     case RS_COLORVERTEX:
@@ -58,10 +68,15 @@ void Device::MarkRenderState(uint32_t state)
     case RS_SPECULARMATERIALSOURCE:
     case RS_AMBIENTMATERIALSOURCE:
     case RS_EMISSIVEMATERIALSOURCE:
-    case RS_FOGENABLE: m_dirty |= DIRTY_PROGRAM; break;
+    case RS_FOGENABLE:
+        m_dirty |= DIRTY_PROGRAM;
+        break;
     case RS_TEXTUREFACTOR:
-    case RS_AMBIENT: ++m_fixedGeneration; break;
-    default: break;
+    case RS_AMBIENT:
+        ++m_fixedGeneration;
+        break;
+    default:
+        break;
     }
 }
 
@@ -93,7 +108,8 @@ uint32_t Device::GetTextureStageState(uint32_t stage, uint32_t type) const
 
 HResult Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
 {
-    if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return Fail(ERR_INVALIDCALL, "unknown sampler state");
+    if (sampler >= kMaxSamplers || type >= kSamplerStateCount)
+        return Fail(ERR_INVALIDCALL, "unknown sampler state");
     m_samplerStates[sampler][type] = value;
     m_samplerDirtyMask |= 1u << sampler;
     m_dirty |= DIRTY_SAMPLERS;
@@ -111,6 +127,7 @@ HResult Device::SetTexture(uint32_t stage, Texture* texture)
     if (stage >= kMaxSamplers) return Fail(ERR_INVALIDCALL, "texture stage out of range");
     Texture* previous = m_textures[stage];
     m_textures[stage] = texture;
+    m_textureDirtyMask |= 1u << stage;
     m_dirty |= DIRTY_TEXTURES;
     // The fixed-function program depends on whether a stage has a texture and of which kind.
     const int before = previous ? (previous->IsCube() ? 2 : 1) : 0;
@@ -160,7 +177,8 @@ HResult Device::SetMaterial(const Material& material)
 
 HResult Device::SetLight(uint32_t index, const Light& light)
 {
-    if (light.type < LIGHT_POINT || light.type > LIGHT_DIRECTIONAL) return Fail(ERR_INVALIDCALL, "unknown light type");
+    if (light.type < LIGHT_POINT || light.type > LIGHT_DIRECTIONAL)
+        return Fail(ERR_INVALIDCALL, "unknown light type");
     LightSlot& slot = m_lights[index];
     if (slot.light.type != light.type) m_dirty |= DIRTY_PROGRAM;
     slot.light = light;
@@ -198,7 +216,8 @@ HResult Device::SetFVF(uint32_t fvf)
     if (it == m_fvfDeclarations.end()) {
         std::vector<VertexElement> elements = ElementsFromFvf(fvf);
         if (elements.empty()) return Fail(ERR_INVALIDCALL, "invalid vertex format code");
-        it = m_fvfDeclarations.emplace(fvf, std::make_unique<VertexDeclaration>(*this, std::move(elements))).first;
+        it = m_fvfDeclarations.emplace(fvf, std::make_unique<VertexDeclaration>(*this, std::move(elements)))
+                 .first;
     }
     m_fvf = fvf;
     m_declaration = it->second.get();
@@ -230,7 +249,8 @@ HResult Device::SetIndices(IndexBuffer* buffer)
 
 HResult Device::SetVertexShader(Shader* shader)
 {
-    if (shader && shader->GetStage() != Shader::Stage::Vertex) return Fail(ERR_INVALIDCALL, "not a vertex program");
+    if (shader && shader->GetStage() != Shader::Stage::Vertex)
+        return Fail(ERR_INVALIDCALL, "not a vertex program");
     m_vertexShader = shader;
     m_dirty |= DIRTY_PROGRAM;
     return S_OK_RESULT;
@@ -238,7 +258,8 @@ HResult Device::SetVertexShader(Shader* shader)
 
 HResult Device::SetPixelShader(Shader* shader)
 {
-    if (shader && shader->GetStage() != Shader::Stage::Pixel) return Fail(ERR_INVALIDCALL, "not a pixel program");
+    if (shader && shader->GetStage() != Shader::Stage::Pixel)
+        return Fail(ERR_INVALIDCALL, "not a pixel program");
     m_pixelShader = shader;
     m_dirty |= DIRTY_PROGRAM;
     return S_OK_RESULT;
@@ -257,7 +278,8 @@ HResult CopyRegisters(T (*target)[4], uint32_t registers, uint32_t start, const 
 HResult CopyFlags(int32_t (*target)[4], uint32_t start, const int32_t* data, uint32_t count)
 {
     if (!data || start >= kBoolConstantCount || count > kBoolConstantCount - start) return ERR_INVALIDCALL;
-    for (uint32_t i = 0; i < count; ++i) target[start + i][0] = data[i] ? 1 : 0;
+    for (uint32_t i = 0; i < count; ++i)
+        target[start + i][0] = data[i] ? 1 : 0;
     return S_OK_RESULT;
 }
 

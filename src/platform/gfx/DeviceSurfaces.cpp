@@ -18,12 +18,17 @@ bool HasAlpha(uint32_t format)
     case FMT_R8G8B8:
     case FMT_R5G6B5:
     case FMT_X1R5G5B5:
-    case FMT_X4R4G4B4: return false;
-    default: return true;
+    case FMT_X4R4G4B4:
+        return false;
+    default:
+        return true;
     }
 }
 
-Rect WholeRect(const SurfaceDesc& desc) { return Rect{0, 0, int32_t(desc.width), int32_t(desc.height)}; }
+Rect WholeRect(const SurfaceDesc& desc)
+{
+    return Rect{0, 0, int32_t(desc.width), int32_t(desc.height)};
+}
 
 bool InsideSurface(const Rect& r, const SurfaceDesc& desc)
 {
@@ -36,7 +41,8 @@ bool InsideSurface(const Rect& r, const SurfaceDesc& desc)
 std::unique_ptr<Surface> Device::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format,
                                                     uint32_t multiSample, uint32_t quality, bool lockable)
 {
-    const uint32_t samples = multiSample >= 2 ? std::min<uint32_t>(multiSample, uint32_t(m_caps.maxSamples)) : 0;
+    const uint32_t samples =
+        multiSample >= 2 ? std::min<uint32_t>(multiSample, uint32_t(m_caps.maxSamples)) : 0;
     SurfaceDesc desc{format, USAGE_RENDERTARGET, POOL_DEFAULT, samples, quality, width, height};
     if (LookupPixelFormat(format).depth) {
         Fail(ERR_INVALIDCALL, "a render target needs a colour format");
@@ -51,9 +57,11 @@ std::unique_ptr<Surface> Device::CreateRenderTarget(uint32_t width, uint32_t hei
 }
 
 std::unique_ptr<Surface> Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
-                                                           uint32_t multiSample, uint32_t quality, bool /*discard*/)
+                                                           uint32_t multiSample, uint32_t quality,
+                                                           bool /*discard*/)
 {
-    const uint32_t samples = multiSample >= 2 ? std::min<uint32_t>(multiSample, uint32_t(m_caps.maxSamples)) : 0;
+    const uint32_t samples =
+        multiSample >= 2 ? std::min<uint32_t>(multiSample, uint32_t(m_caps.maxSamples)) : 0;
     SurfaceDesc desc{format, USAGE_DEPTHSTENCIL, POOL_DEFAULT, samples, quality, width, height};
     if (!LookupPixelFormat(format).depth) {
         Fail(ERR_INVALIDCALL, "a depth-stencil surface needs a depth format");
@@ -74,7 +82,8 @@ HResult Device::SetRenderTarget(uint32_t index, Surface* surface)
     if (surface) {
         const bool renderable = surface->Container() ? surface->Container()->IsRenderTarget()
                                                      : (surface->Desc().usage & USAGE_RENDERTARGET) != 0;
-        if (!renderable || surface->IsDepth()) return Fail(ERR_INVALIDCALL, "the surface is not a render target");
+        if (!renderable || surface->IsDepth())
+            return Fail(ERR_INVALIDCALL, "the surface is not a render target");
     }
     m_renderTargets[index] = surface;
     m_dirty |= DIRTY_FRAMEBUFFER;
@@ -125,13 +134,14 @@ GLuint Device::ResolvedReadFramebuffer(Surface* surface, GLuint* resolveRenderbu
     glBindRenderbuffer(GL_RENDERBUFFER, *resolveRenderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, pixel.internalFormat, GLsizei(desc.width), GLsizei(desc.height));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_blitFramebuffers[1]);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *resolveRenderbuffer);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              *resolveRenderbuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glDisable(GL_SCISSOR_TEST);
     m_dirty |= DIRTY_RASTER;
     const GLbitfield mask = surface->IsDepth() ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT;
-    glBlitFramebuffer(0, 0, GLint(desc.width), GLint(desc.height), 0, 0, GLint(desc.width), GLint(desc.height), mask,
-                      GL_NEAREST);
+    glBlitFramebuffer(0, 0, GLint(desc.width), GLint(desc.height), 0, 0, GLint(desc.width),
+                      GLint(desc.height), mask, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_blitFramebuffers[1]);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     return m_blitFramebuffers[1];
@@ -147,7 +157,8 @@ HResult Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     if (!InsideSurface(from, source->Desc()) || !InsideSurface(to, dest->Desc()))
         return Fail(ERR_INVALIDCALL, "blit rectangle outside its surface");
     const bool depth = source->IsDepth();
-    if (depth && (from.right - from.left != to.right - to.left || from.bottom - from.top != to.bottom - to.top))
+    if (depth &&
+        (from.right - from.left != to.right - to.left || from.bottom - from.top != to.bottom - to.top))
         return Fail(ERR_INVALIDCALL, "depth blits cannot stretch");
     GLuint resolve = 0;
     const GLuint read = ResolvedReadFramebuffer(source, &resolve);
@@ -157,9 +168,12 @@ HResult Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
         glDisable(GL_SCISSOR_TEST);
         m_dirty |= DIRTY_RASTER;
         // Both surfaces keep their top row first, so rectangles carry over unchanged.
-        const GLbitfield mask = depth ? (GL_DEPTH_BUFFER_BIT | (source->HasStencil() && dest->HasStencil() ? GL_STENCIL_BUFFER_BIT : 0))
-                                      : GL_COLOR_BUFFER_BIT;
-        glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom, mask,
+        const GLbitfield mask =
+            depth ? (GL_DEPTH_BUFFER_BIT |
+                     (source->HasStencil() && dest->HasStencil() ? GL_STENCIL_BUFFER_BIT : 0))
+                  : GL_COLOR_BUFFER_BIT;
+        glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                          mask,
                           !depth && filter != TEXF_POINT && filter != TEXF_NONE ? GL_LINEAR : GL_NEAREST);
     }
     if (resolve) glDeleteRenderbuffers(1, &resolve);
@@ -177,15 +191,19 @@ HResult Device::ReadSurface(Surface* surface, ReadbackFormat format, std::vector
     const SurfaceDesc& desc = surface->Desc();
     const uint32_t bytes = format == ReadbackFormat::Bgr ? 3 : 4;
     pixels->assign(size_t(desc.width) * desc.height * bytes, 0);
-    const GLenum glFormat = format == ReadbackFormat::Bgr ? GL_BGR : format == ReadbackFormat::Bgra ? GL_BGRA : GL_RGBA;
+    const GLenum glFormat = format == ReadbackFormat::Bgr    ? GL_BGR
+                            : format == ReadbackFormat::Bgra ? GL_BGRA
+                                                             : GL_RGBA;
     {
         PixelStoreScope store(0);
         // Rows come out in storage order, which is top row first.
-        glReadPixels(0, 0, GLsizei(desc.width), GLsizei(desc.height), glFormat, GL_UNSIGNED_BYTE, pixels->data());
+        glReadPixels(0, 0, GLsizei(desc.width), GLsizei(desc.height), glFormat, GL_UNSIGNED_BYTE,
+                     pixels->data());
     }
     if (resolve) glDeleteRenderbuffers(1, &resolve);
     if (bytes == 4 && !HasAlpha(desc.format))
-        for (size_t i = 3; i < pixels->size(); i += 4) (*pixels)[i] = 0xFF;
+        for (size_t i = 3; i < pixels->size(); i += 4)
+            (*pixels)[i] = 0xFF;
     return S_OK_RESULT;
 }
 
@@ -207,7 +225,8 @@ HResult Device::GetRenderTargetData(Surface* renderTarget, Surface* dest)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     {
         PixelStoreScope store(uint32_t(locked.pitch) / pixel.bytesPerPixel);
-        glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), pixel.uploadFormat, pixel.uploadType, locked.bits);
+        glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), pixel.uploadFormat, pixel.uploadType,
+                     locked.bits);
     }
     if (resolve) glDeleteRenderbuffers(1, &resolve);
     dest->UnlockRect();

@@ -81,10 +81,17 @@ bool EglOffscreenContext::CreateContext(std::string* error)
     const bool configless = epoxy_has_egl_extension(m_display, "EGL_KHR_no_config_context") ||
                             epoxy_has_egl_extension(m_display, "EGL_MESA_configless_context");
     if (!surfaceless || !configless) {
-        const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                        EGL_OPENGL_BIT,   EGL_RED_SIZE,    8,
-                                        EGL_GREEN_SIZE,   8,               EGL_BLUE_SIZE,
-                                        8,                EGL_NONE};
+        const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                        EGL_PBUFFER_BIT,
+                                        EGL_RENDERABLE_TYPE,
+                                        EGL_OPENGL_BIT,
+                                        EGL_RED_SIZE,
+                                        8,
+                                        EGL_GREEN_SIZE,
+                                        8,
+                                        EGL_BLUE_SIZE,
+                                        8,
+                                        EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(m_display, configAttribs, &m_config, 1, &count) || count < 1) {
             SetError(error, EglErrorText("no EGL pbuffer configuration"));
@@ -98,8 +105,8 @@ bool EglOffscreenContext::CreateContext(std::string* error)
                                      EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                      EGL_NONE};
-    m_context = eglCreateContext(m_display, m_config ? m_config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT,
-                                 contextAttribs);
+    m_context =
+        eglCreateContext(m_display, m_config ? m_config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
     if (m_context == EGL_NO_CONTEXT) {
         SetError(error, EglErrorText("an OpenGL 3.3 core context could not be created"));
         return false;

@@ -9,20 +9,39 @@ namespace pallomir::gfx {
 
 namespace {
 
-std::string Num(int value) { return std::to_string(value); }
+std::string Num(int value)
+{
+    return std::to_string(value);
+}
 
 std::string Argument(uint8_t arg, int stage)
 {
     std::string value;
     switch (arg & TA_SELECTMASK) {
-    case TA_DIFFUSE: value = "diffuse"; break;
-    case TA_CURRENT: value = "cur"; break;
-    case TA_TEXTURE: value = "tex"; break;
-    case TA_TFACTOR: value = "pm_TFactor"; break;
-    case TA_SPECULAR: value = "specular"; break;
-    case TA_TEMP: value = "temp"; break;
-    case TA_CONSTANT: value = "pm_StageConstant[" + Num(stage) + "]"; break;
-    default: value = "vec4(1.0)"; break;
+    case TA_DIFFUSE:
+        value = "diffuse";
+        break;
+    case TA_CURRENT:
+        value = "cur";
+        break;
+    case TA_TEXTURE:
+        value = "tex";
+        break;
+    case TA_TFACTOR:
+        value = "pm_TFactor";
+        break;
+    case TA_SPECULAR:
+        value = "specular";
+        break;
+    case TA_TEMP:
+        value = "temp";
+        break;
+    case TA_CONSTANT:
+        value = "pm_StageConstant[" + Num(stage) + "]";
+        break;
+    default:
+        value = "vec4(1.0)";
+        break;
     }
     if (arg & TA_ALPHAREPLICATE) value = value + ".aaaa";
     if (arg & TA_COMPLEMENT) value = "(vec4(1.0) - " + value + ")";
@@ -36,34 +55,56 @@ std::string Operation(uint8_t op, const std::string& a0, const std::string& a1, 
     const std::string x0 = a0 + sw, x1 = a1 + sw, x2 = a2 + sw;
     const std::string one = sw == ".a" ? "1.0" : "vec3(1.0)";
     switch (op) {
-    case TOP_SELECTARG1: return x1;
-    case TOP_SELECTARG2: return x2;
-    case TOP_MODULATE: return x1 + " * " + x2;
-    case TOP_MODULATE2X: return x1 + " * " + x2 + " * 2.0";
-    case TOP_MODULATE4X: return x1 + " * " + x2 + " * 4.0";
-    case TOP_ADD: return x1 + " + " + x2;
-    case TOP_ADDSIGNED: return x1 + " + " + x2 + " - 0.5";
-    case TOP_ADDSIGNED2X: return "(" + x1 + " + " + x2 + " - 0.5) * 2.0";
-    case TOP_SUBTRACT: return x1 + " - " + x2;
-    case TOP_ADDSMOOTH: return x1 + " + " + x2 + " - " + x1 + " * " + x2;
-    case TOP_BLENDDIFFUSEALPHA: return "mix(" + x2 + ", " + x1 + ", diffuse.a)";
-    case TOP_BLENDTEXTUREALPHA: return "mix(" + x2 + ", " + x1 + ", tex.a)";
-    case TOP_BLENDFACTORALPHA: return "mix(" + x2 + ", " + x1 + ", pm_TFactor.a)";
-    case TOP_BLENDCURRENTALPHA: return "mix(" + x2 + ", " + x1 + ", cur.a)";
-    case TOP_BLENDTEXTUREALPHAPM: return x1 + " + " + x2 + " * (1.0 - tex.a)";
-    case TOP_PREMODULATE: return x1;
-    case TOP_MODULATEALPHA_ADDCOLOR: return sw == ".a" ? x1 : x1 + " + " + a1 + ".a * " + x2;
-    case TOP_MODULATECOLOR_ADDALPHA: return sw == ".a" ? x1 : x1 + " * " + x2 + " + " + a1 + ".a";
-    case TOP_MODULATEINVALPHA_ADDCOLOR: return sw == ".a" ? x1 : "(1.0 - " + a1 + ".a) * " + x2 + " + " + x1;
+    case TOP_SELECTARG1:
+        return x1;
+    case TOP_SELECTARG2:
+        return x2;
+    case TOP_MODULATE:
+        return x1 + " * " + x2;
+    case TOP_MODULATE2X:
+        return x1 + " * " + x2 + " * 2.0";
+    case TOP_MODULATE4X:
+        return x1 + " * " + x2 + " * 4.0";
+    case TOP_ADD:
+        return x1 + " + " + x2;
+    case TOP_ADDSIGNED:
+        return x1 + " + " + x2 + " - 0.5";
+    case TOP_ADDSIGNED2X:
+        return "(" + x1 + " + " + x2 + " - 0.5) * 2.0";
+    case TOP_SUBTRACT:
+        return x1 + " - " + x2;
+    case TOP_ADDSMOOTH:
+        return x1 + " + " + x2 + " - " + x1 + " * " + x2;
+    case TOP_BLENDDIFFUSEALPHA:
+        return "mix(" + x2 + ", " + x1 + ", diffuse.a)";
+    case TOP_BLENDTEXTUREALPHA:
+        return "mix(" + x2 + ", " + x1 + ", tex.a)";
+    case TOP_BLENDFACTORALPHA:
+        return "mix(" + x2 + ", " + x1 + ", pm_TFactor.a)";
+    case TOP_BLENDCURRENTALPHA:
+        return "mix(" + x2 + ", " + x1 + ", cur.a)";
+    case TOP_BLENDTEXTUREALPHAPM:
+        return x1 + " + " + x2 + " * (1.0 - tex.a)";
+    case TOP_PREMODULATE:
+        return x1;
+    case TOP_MODULATEALPHA_ADDCOLOR:
+        return sw == ".a" ? x1 : x1 + " + " + a1 + ".a * " + x2;
+    case TOP_MODULATECOLOR_ADDALPHA:
+        return sw == ".a" ? x1 : x1 + " * " + x2 + " + " + a1 + ".a";
+    case TOP_MODULATEINVALPHA_ADDCOLOR:
+        return sw == ".a" ? x1 : "(1.0 - " + a1 + ".a) * " + x2 + " + " + x1;
     case TOP_MODULATEINVCOLOR_ADDALPHA:
         return sw == ".a" ? x1 : "(" + one + " - " + x1 + ") * " + x2 + " + " + a1 + ".a";
     case TOP_DOTPRODUCT3: {
         const std::string dot = "clamp(dot(" + a1 + ".rgb - 0.5, " + a2 + ".rgb - 0.5) * 4.0, 0.0, 1.0)";
         return sw == ".a" ? dot : "vec3(" + dot + ")";
     }
-    case TOP_MULTIPLYADD: return x0 + " + " + x1 + " * " + x2;
-    case TOP_LERP: return "mix(" + x2 + ", " + x1 + ", " + x0 + ")";
-    default: return "cur" + sw; // bump mapping and unknown operations pass the colour on
+    case TOP_MULTIPLYADD:
+        return x0 + " + " + x1 + " * " + x2;
+    case TOP_LERP:
+        return "mix(" + x2 + ", " + x1 + ", " + x0 + ")";
+    default:
+        return "cur" + sw; // bump mapping and unknown operations pass the colour on
     }
 }
 
@@ -76,11 +117,15 @@ void EmitSample(std::string& s, const FixedStageKey& stage, int index)
     std::string coord = "v_TEXCOORD" + Num(stage.coordSource);
     const std::string sampler = "pm_s" + Num(index);
     if (stage.textureType == 2) {
-        if (stage.projected) coord = "(" + coord + ".xyz / " + coord + "[" + Num(stage.projected - 1) + "])";
-        else coord += ".xyz";
+        if (stage.projected)
+            coord = "(" + coord + ".xyz / " + coord + "[" + Num(stage.projected - 1) + "])";
+        else
+            coord += ".xyz";
     } else {
-        if (stage.projected) coord = "(" + coord + ".xy / " + coord + "[" + Num(stage.projected - 1) + "])";
-        else coord += ".xy";
+        if (stage.projected)
+            coord = "(" + coord + ".xy / " + coord + "[" + Num(stage.projected - 1) + "])";
+        else
+            coord += ".xy";
     }
     s += "    tex = texture(" + sampler + ", " + coord + ");\n";
 }
@@ -97,8 +142,8 @@ void EmitStage(std::string& s, const FixedStageKey& stage, int index)
     } else if (stage.alphaOp == TOP_DISABLE) {
         alpha = "cur.a";
     } else {
-        alpha = Operation(stage.alphaOp, Argument(stage.alphaArg[0], index), Argument(stage.alphaArg[1], index),
-                          Argument(stage.alphaArg[2], index), ".a");
+        alpha = Operation(stage.alphaOp, Argument(stage.alphaArg[0], index),
+                          Argument(stage.alphaArg[1], index), Argument(stage.alphaArg[2], index), ".a");
     }
     const char* target = stage.resultTemp ? "temp" : "cur";
     s += std::string("    ") + target + " = clamp(vec4(" + rgb + ", " + alpha + "), 0.0, 1.0);\n";
@@ -124,7 +169,8 @@ std::string GenerateFixedPixelShader(const FixedPixelKey& key)
     s += "void main() {\n"
          "    vec4 diffuse = v_COLOR0;\n    vec4 specular = v_COLOR1;\n"
          "    vec4 cur = diffuse;\n    vec4 temp = vec4(0.0);\n    vec4 tex = vec4(0.0, 0.0, 0.0, 1.0);\n";
-    for (int i = 0; i < key.stageCount; ++i) EmitStage(s, key.stages[i], i);
+    for (int i = 0; i < key.stageCount; ++i)
+        EmitStage(s, key.stages[i], i);
     if (key.specularAdd) s += "    cur.rgb = clamp(cur.rgb + specular.rgb, 0.0, 1.0);\n";
     s += "    pm_FragColor = cur;\n    if (!pm_alpha_passes(cur.a)) discard;\n}\n";
     return s;

@@ -9,7 +9,10 @@ namespace pallomir::gfx {
 
 namespace {
 
-std::string Num(int value) { return std::to_string(value); }
+std::string Num(int value)
+{
+    return std::to_string(value);
+}
 
 // A texture coordinate set as the pipeline sees it: missing components read 1 for the
 // first one after the set and 0 after that, so that a 2D set transformed by a 4x4 matrix
@@ -18,11 +21,16 @@ std::string ExpandSet(int set, int size)
 {
     const std::string in = "in_TEXCOORD" + Num(set);
     switch (size) {
-    case 1: return "vec4(" + in + ".x, 1.0, 0.0, 0.0)";
-    case 2: return "vec4(" + in + ".xy, 1.0, 0.0)";
-    case 3: return "vec4(" + in + ".xyz, 1.0)";
-    case 4: return in;
-    default: return "vec4(0.0, 0.0, 0.0, 1.0)";
+    case 1:
+        return "vec4(" + in + ".x, 1.0, 0.0, 0.0)";
+    case 2:
+        return "vec4(" + in + ".xy, 1.0, 0.0)";
+    case 3:
+        return "vec4(" + in + ".xyz, 1.0)";
+    case 4:
+        return in;
+    default:
+        return "vec4(0.0, 0.0, 0.0, 1.0)";
     }
 }
 
@@ -64,24 +72,35 @@ void EmitLighting(std::string& s, const FixedVertexKey& key)
         if (type == LIGHT_DIRECTIONAL) {
             s += "        vec3 L = -" + at(4) + ".xyz;\n        float att = 1.0;\n";
         } else {
-            s += "        vec3 toLight = " + at(3) + ".xyz - P;\n"
+            s += "        vec3 toLight = " + at(3) +
+                 ".xyz - P;\n"
                  "        float d = length(toLight);\n"
                  "        vec3 L = toLight / max(d, 1e-6);\n"
-                 "        vec4 A = " + at(5) + ";\n"
-                 "        float att = d > " + at(3) + ".w ? 0.0 : 1.0 / max(A.x + A.y * d + A.z * d * d, 1e-6);\n";
+                 "        vec4 A = " +
+                 at(5) +
+                 ";\n"
+                 "        float att = d > " +
+                 at(3) + ".w ? 0.0 : 1.0 / max(A.x + A.y * d + A.z * d * d, 1e-6);\n";
             if (type == LIGHT_SPOT) {
-                s += "        vec4 S = " + at(6) + ";\n"
-                     "        float rho = dot(-L, " + at(4) + ".xyz);\n"
-                     "        float spot = rho > S.x ? 1.0 : (rho <= S.y ? 0.0 : pow(max((rho - S.y) / max(S.x - S.y, 1e-6), 0.0), A.w));\n"
+                s += "        vec4 S = " + at(6) +
+                     ";\n"
+                     "        float rho = dot(-L, " +
+                     at(4) +
+                     ".xyz);\n"
+                     "        float spot = rho > S.x ? 1.0 : (rho <= S.y ? 0.0 : pow(max((rho - S.y) / "
+                     "max(S.x - S.y, 1e-6), 0.0), A.w));\n"
                      "        att *= spot;\n";
             }
         }
-        s += "        ambientSum += " + at(2) + ".rgb * att;\n"
+        s += "        ambientSum += " + at(2) +
+             ".rgb * att;\n"
              "        float NdotL = max(dot(N, L), 0.0);\n"
-             "        diffuseSum += " + at(0) + ".rgb * NdotL * att;\n";
+             "        diffuseSum += " +
+             at(0) + ".rgb * NdotL * att;\n";
         if (key.specular)
             s += "        vec3 H = normalize(L + V);\n"
-                 "        if (NdotL > 0.0) specularSum += " + at(1) + ".rgb * pow(max(dot(N, H), 0.0), pm_Material[4].x) * att;\n";
+                 "        if (NdotL > 0.0) specularSum += " +
+                 at(1) + ".rgb * pow(max(dot(N, H), 0.0), pm_Material[4].x) * att;\n";
         s += "    }\n";
     }
     const std::string diffuse = MaterialColour(key.diffuseSource, key, "pm_Material[0]");
@@ -99,13 +118,21 @@ void EmitTexCoords(std::string& s, const FixedVertexKey& key)
         const std::string out = "v_TEXCOORD" + Num(stage);
         std::string coord;
         switch (key.texGen[stage]) {
-        case TSS_TCI_CAMERASPACENORMAL >> 16: coord = "vec4(N, 1.0)"; break;
-        case TSS_TCI_CAMERASPACEPOSITION >> 16: coord = "vec4(P, 1.0)"; break;
-        case TSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16: coord = "vec4(reflect(normalize(P), N), 1.0)"; break;
+        case TSS_TCI_CAMERASPACENORMAL >> 16:
+            coord = "vec4(N, 1.0)";
+            break;
+        case TSS_TCI_CAMERASPACEPOSITION >> 16:
+            coord = "vec4(P, 1.0)";
+            break;
+        case TSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16:
+            coord = "vec4(reflect(normalize(P), N), 1.0)";
+            break;
         case TSS_TCI_SPHEREMAP >> 16:
             coord = "vec4(reflect(normalize(P), N).xy * 0.5 + 0.5, 0.0, 1.0)";
             break;
-        default: coord = ExpandSet(key.texSet[stage] & 7, key.texSetSize[stage]); break;
+        default:
+            coord = ExpandSet(key.texSet[stage] & 7, key.texSetSize[stage]);
+            break;
         }
         if (key.texTransform[stage]) coord = "pm_TexMatrix[" + Num(stage) + "] * " + coord;
         s += "    " + out + " = " + coord + ";\n";
@@ -120,10 +147,15 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
     EmitInputs(s, key);
     s += "uniform mat4 pm_WorldViewProj;\nuniform mat4 pm_WorldView;\nuniform mat3 pm_NormalMatrix;\n"
          "uniform mat4 pm_TexMatrix[8];\nuniform vec4 pm_Viewport;\n"
-         "uniform vec4 pm_Material[" + Num(kMaterialVectors) + "];\nuniform vec4 pm_GlobalAmbient;\n"
-         "uniform vec4 pm_Lights[" + Num(kFixedLightCount * kLightVectors) + "];\n"
+         "uniform vec4 pm_Material[" +
+         Num(kMaterialVectors) +
+         "];\nuniform vec4 pm_GlobalAmbient;\n"
+         "uniform vec4 pm_Lights[" +
+         Num(kFixedLightCount * kLightVectors) +
+         "];\n"
          "out vec4 v_COLOR0;\nout vec4 v_COLOR1;\n";
-    for (int stage = 0; stage < key.stageCount; ++stage) s += "out vec4 v_TEXCOORD" + Num(stage) + ";\n";
+    for (int stage = 0; stage < key.stageCount; ++stage)
+        s += "out vec4 v_TEXCOORD" + Num(stage) + ";\n";
     s += kVertexEpilogueGlsl;
     s += "void main() {\n";
     s += std::string("    vec4 vtxColor0 = ") + (key.color0 ? "in_COLOR0" : "vec4(1.0)") + ";\n";
@@ -144,7 +176,8 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
     if (key.lighting) {
         EmitLighting(s, key);
     } else {
-        s += std::string("    vec3 N = normalize(pm_NormalMatrix * ") + (key.normal ? "in_NORMAL0" : "vec3(0.0, 0.0, -1.0)") +
+        s += std::string("    vec3 N = normalize(pm_NormalMatrix * ") +
+             (key.normal ? "in_NORMAL0" : "vec3(0.0, 0.0, -1.0)") +
              ");\n    v_COLOR0 = vtxColor0;\n    v_COLOR1 = vtxColor1;\n";
     }
     EmitTexCoords(s, key);

@@ -465,6 +465,9 @@ enum FvfTextureFormat : uint32_t {
     FVF_TEXTUREFORMAT4 = 2,
     FVF_TEXTUREFORMAT1 = 3,
 };
-constexpr uint32_t FvfTexCoordSize(uint32_t format, uint32_t set) { return format << (set * 2 + 16); }
+constexpr uint32_t FvfTexCoordSize(uint32_t format, uint32_t set)
+{
+    return format << (set * 2 + 16);
+}
 
 } // namespace pallomir::gfx

@@ -8,7 +8,8 @@ Matrix Matrix::operator*(const Matrix& rhs) const
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += m[r][k] * rhs.m[k][c];
+            for (int k = 0; k < 4; ++k)
+                sum += m[r][k] * rhs.m[k][c];
             out.m[r][c] = sum;
         }
     return out;

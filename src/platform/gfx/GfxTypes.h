@@ -14,7 +14,10 @@ inline constexpr HResult E_FAIL_RESULT = int32_t(0x80004005u);
 inline constexpr HResult E_OUTOFMEMORY_RESULT = int32_t(0x8007000Eu);
 inline constexpr HResult ERR_INVALIDCALL = int32_t(0x8876086Cu);
 inline constexpr HResult ERR_NOTAVAILABLE = int32_t(0x8876086Au);
-inline constexpr bool Succeeded(HResult r) { return r >= 0; }
+inline constexpr bool Succeeded(HResult r)
+{
+    return r >= 0;
+}
 
 struct Rect {
     int32_t left = 0;

@@ -10,7 +10,7 @@ namespace {
 
 void BindAttributes(GLuint program)
 {
-    static const uint8_t usages[] = {DECLUSAGE_POSITION, DECLUSAGE_NORMAL,   DECLUSAGE_COLOR,
+    static const uint8_t usages[] = {DECLUSAGE_POSITION, DECLUSAGE_NORMAL,      DECLUSAGE_COLOR,
                                      DECLUSAGE_TEXCOORD, DECLUSAGE_BLENDWEIGHT, DECLUSAGE_BLENDINDICES,
                                      DECLUSAGE_TANGENT,  DECLUSAGE_BINORMAL};
     for (uint8_t usage : usages)

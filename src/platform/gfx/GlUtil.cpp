@@ -14,7 +14,10 @@ ScratchTextureBinding::ScratchTextureBinding(GLenum target, GLuint name) : m_tar
     glBindTexture(target, name);
 }
 
-ScratchTextureBinding::~ScratchTextureBinding() { glBindTexture(m_target, 0); }
+ScratchTextureBinding::~ScratchTextureBinding()
+{
+    glBindTexture(m_target, 0);
+}
 
 PixelStoreScope::PixelStoreScope(uint32_t rowLength)
 {

@@ -26,7 +26,10 @@ GpuBuffer::~GpuBuffer()
     if (m_name) glDeleteBuffers(1, &m_name);
 }
 
-GLenum GpuBuffer::GlUsage() const { return (m_usage & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW; }
+GLenum GpuBuffer::GlUsage() const
+{
+    return (m_usage & USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+}
 
 HResult GpuBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags)
 {

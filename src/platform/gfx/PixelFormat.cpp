@@ -52,17 +52,19 @@ std::unordered_map<uint32_t, PixelFormat> BuildTable()
     std::unordered_map<uint32_t, PixelFormat> t;
     // 32-bit ARGB is B, G, R, A in memory: exactly GL_BGRA with bytes.
     t[FMT_A8R8G8B8] = Colour(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4);
-    t[FMT_X8R8G8B8] = Swizzled(Colour(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+    t[FMT_X8R8G8B8] =
+        Swizzled(Colour(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
     t[FMT_A8B8G8R8] = Colour(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4);
-    t[FMT_X8B8G8R8] = Swizzled(Colour(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+    t[FMT_X8B8G8R8] =
+        Swizzled(Colour(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
     t[FMT_R8G8B8] = Colour(GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, 3);
     t[FMT_R5G6B5] = Colour(GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2);
     t[FMT_A1R5G5B5] = Colour(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2);
-    t[FMT_X1R5G5B5] =
-        Swizzled(Colour(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+    t[FMT_X1R5G5B5] = Swizzled(Colour(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2), GL_RED,
+                               GL_GREEN, GL_BLUE, GL_ONE);
     t[FMT_A4R4G4B4] = Colour(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2);
-    t[FMT_X4R4G4B4] =
-        Swizzled(Colour(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2), GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+    t[FMT_X4R4G4B4] = Swizzled(Colour(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2), GL_RED, GL_GREEN,
+                               GL_BLUE, GL_ONE);
     t[FMT_R3G3B2] = Colour(GL_R3_G3_B2, GL_RGB, GL_UNSIGNED_BYTE_3_3_2, 1, false);
     t[FMT_A2R10G10B10] = Colour(GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV, 4);
     t[FMT_A2B10G10R10] = Colour(GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, 4);
@@ -74,7 +76,8 @@ std::unordered_map<uint32_t, PixelFormat> BuildTable()
     t[FMT_A16B16G16R16] = Colour(GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, 8);
     t[FMT_V8U8] = Swizzled(Colour(GL_RG8_SNORM, GL_RG, GL_BYTE, 2, false), GL_RED, GL_GREEN, GL_ONE, GL_ONE);
     t[FMT_Q8W8V8U8] = Colour(GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, 4, false);
-    t[FMT_V16U16] = Swizzled(Colour(GL_RG16_SNORM, GL_RG, GL_SHORT, 4, false), GL_RED, GL_GREEN, GL_ONE, GL_ONE);
+    t[FMT_V16U16] =
+        Swizzled(Colour(GL_RG16_SNORM, GL_RG, GL_SHORT, 4, false), GL_RED, GL_GREEN, GL_ONE, GL_ONE);
     t[FMT_R16F] = Swizzled(Colour(GL_R16F, GL_RED, GL_HALF_FLOAT, 2), GL_RED, GL_ONE, GL_ONE, GL_ONE);
     t[FMT_G16R16F] = Swizzled(Colour(GL_RG16F, GL_RG, GL_HALF_FLOAT, 4), GL_RED, GL_GREEN, GL_ONE, GL_ONE);
     t[FMT_A16B16G16R16F] = Colour(GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 8);
@@ -108,7 +111,10 @@ uint32_t PixelFormat::Pitch(uint32_t width) const
     return width * bytesPerPixel;
 }
 
-uint32_t PixelFormat::Rows(uint32_t height) const { return compressed ? (height + 3) / 4 : height; }
+uint32_t PixelFormat::Rows(uint32_t height) const
+{
+    return compressed ? (height + 3) / 4 : height;
+}
 
 const PixelFormat& LookupPixelFormat(uint32_t format)
 {

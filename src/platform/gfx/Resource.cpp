@@ -4,6 +4,9 @@
 
 namespace pallomir::gfx {
 
-Resource::~Resource() { m_device->ForgetResource(this); }
+Resource::~Resource()
+{
+    m_device->ForgetResource(this);
+}
 
 } // namespace pallomir::gfx

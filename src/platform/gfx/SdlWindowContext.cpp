@@ -20,17 +20,29 @@ std::unique_ptr<SdlWindowContext> SdlWindowContext::Create(SDL_Window* window, s
     return std::unique_ptr<SdlWindowContext>(new SdlWindowContext(window, context));
 }
 
-SdlWindowContext::~SdlWindowContext() { SDL_GL_DeleteContext(m_context); }
+SdlWindowContext::~SdlWindowContext()
+{
+    SDL_GL_DeleteContext(m_context);
+}
 
-bool SdlWindowContext::MakeCurrent() { return SDL_GL_MakeCurrent(m_window, m_context) == 0; }
+bool SdlWindowContext::MakeCurrent()
+{
+    return SDL_GL_MakeCurrent(m_window, m_context) == 0;
+}
 
-void SdlWindowContext::SwapBuffers() { SDL_GL_SwapWindow(m_window); }
+void SdlWindowContext::SwapBuffers()
+{
+    SDL_GL_SwapWindow(m_window);
+}
 
 void SdlWindowContext::DrawableSize(int& width, int& height) const
 {
     SDL_GL_GetDrawableSize(m_window, &width, &height);
 }
 
-void SdlWindowContext::SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
+void SdlWindowContext::SetSwapInterval(int interval)
+{
+    SDL_GL_SetSwapInterval(interval);
+}
 
 } // namespace pallomir::gfx

@@ -15,22 +15,21 @@ const char* const kVertexEpilogueGlsl =
     "    if (depthZeroToOne) gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n"
     "}\n";
 
-const char* const kAlphaTestGlsl =
-    "uniform vec4 pm_AlphaTest;\n"
-    "bool pm_alpha_passes(float alpha) {\n"
-    "    if (pm_AlphaTest.x < 0.5) return true;\n"
-    "    float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);\n"
-    "    float ref = pm_AlphaTest.z;\n"
-    "    int func = int(pm_AlphaTest.y + 0.5);\n"
-    "    if (func == 1) return false;\n"
-    "    if (func == 2) return a < ref;\n"
-    "    if (func == 3) return a == ref;\n"
-    "    if (func == 4) return a <= ref;\n"
-    "    if (func == 5) return a > ref;\n"
-    "    if (func == 6) return a != ref;\n"
-    "    if (func == 7) return a >= ref;\n"
-    "    return true;\n"
-    "}\n";
+const char* const kAlphaTestGlsl = "uniform vec4 pm_AlphaTest;\n"
+                                   "bool pm_alpha_passes(float alpha) {\n"
+                                   "    if (pm_AlphaTest.x < 0.5) return true;\n"
+                                   "    float a = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);\n"
+                                   "    float ref = pm_AlphaTest.z;\n"
+                                   "    int func = int(pm_AlphaTest.y + 0.5);\n"
+                                   "    if (func == 1) return false;\n"
+                                   "    if (func == 2) return a < ref;\n"
+                                   "    if (func == 3) return a == ref;\n"
+                                   "    if (func == 4) return a <= ref;\n"
+                                   "    if (func == 5) return a > ref;\n"
+                                   "    if (func == 6) return a != ref;\n"
+                                   "    if (func == 7) return a >= ref;\n"
+                                   "    return true;\n"
+                                   "}\n";
 
 namespace {
 

@@ -18,7 +18,8 @@ Surface::Surface(Device& device, const SurfaceDesc& desc, bool /*lockable*/) : R
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, pixel.internalFormat, GLsizei(desc.width),
                                          GLsizei(desc.height));
     else
-        glRenderbufferStorage(GL_RENDERBUFFER, pixel.internalFormat, GLsizei(desc.width), GLsizei(desc.height));
+        glRenderbufferStorage(GL_RENDERBUFFER, pixel.internalFormat, GLsizei(desc.width),
+                              GLsizei(desc.height));
     if (glGetError() != GL_NO_ERROR) {
         glDeleteRenderbuffers(1, &m_renderbuffer);
         m_renderbuffer = 0;
@@ -35,8 +36,14 @@ Surface::~Surface()
     if (m_renderbuffer) glDeleteRenderbuffers(1, &m_renderbuffer);
 }
 
-bool Surface::IsDepth() const { return LookupPixelFormat(m_desc.format).depth; }
-bool Surface::HasStencil() const { return LookupPixelFormat(m_desc.format).stencil; }
+bool Surface::IsDepth() const
+{
+    return LookupPixelFormat(m_desc.format).depth;
+}
+bool Surface::HasStencil() const
+{
+    return LookupPixelFormat(m_desc.format).stencil;
+}
 
 HResult Surface::LockRect(LockedRect* locked, const Rect* rect, uint32_t flags)
 {

@@ -12,7 +12,8 @@ namespace {
 uint32_t FullChain(uint32_t width, uint32_t height)
 {
     uint32_t levels = 1;
-    for (uint32_t size = std::max(width, height); size > 1; size /= 2) ++levels;
+    for (uint32_t size = std::max(width, height); size > 1; size /= 2)
+        ++levels;
     return levels;
 }
 
@@ -44,8 +45,14 @@ Texture::~Texture()
     if (m_name) glDeleteTextures(1, &m_name);
 }
 
-uint32_t Texture::LevelWidth(uint32_t level) const { return std::max(1u, m_width >> level); }
-uint32_t Texture::LevelHeight(uint32_t level) const { return std::max(1u, m_height >> level); }
+uint32_t Texture::LevelWidth(uint32_t level) const
+{
+    return std::max(1u, m_width >> level);
+}
+uint32_t Texture::LevelHeight(uint32_t level) const
+{
+    return std::max(1u, m_height >> level);
+}
 
 GLenum Texture::FaceTarget(uint32_t face) const
 {
@@ -145,7 +152,8 @@ void Texture::Upload(uint32_t face, uint32_t level, const LevelData& data)
         return;
     }
     const Rect& r = data.rect;
-    const uint8_t* first = data.bytes.data() + uint32_t(r.top) * m_pixel.Pitch(w) + uint32_t(r.left) * m_pixel.bytesPerPixel;
+    const uint8_t* first =
+        data.bytes.data() + uint32_t(r.top) * m_pixel.Pitch(w) + uint32_t(r.left) * m_pixel.bytesPerPixel;
     glTexSubImage2D(FaceTarget(face), GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
                     m_pixel.uploadFormat, m_pixel.uploadType, first);
 }

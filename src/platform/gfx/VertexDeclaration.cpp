@@ -7,37 +7,56 @@ namespace {
 const char* UsageName(uint8_t usage)
 {
     switch (usage) {
-    case DECLUSAGE_POSITION: return "POSITION";
-    case DECLUSAGE_BLENDWEIGHT: return "BLENDWEIGHT";
-    case DECLUSAGE_BLENDINDICES: return "BLENDINDICES";
-    case DECLUSAGE_NORMAL: return "NORMAL";
-    case DECLUSAGE_PSIZE: return "PSIZE";
-    case DECLUSAGE_TEXCOORD: return "TEXCOORD";
-    case DECLUSAGE_TANGENT: return "TANGENT";
-    case DECLUSAGE_BINORMAL: return "BINORMAL";
-    case DECLUSAGE_TESSFACTOR: return "TESSFACTOR";
-    case DECLUSAGE_POSITIONT: return "POSITIONT";
-    case DECLUSAGE_COLOR: return "COLOR";
-    case DECLUSAGE_FOG: return "FOG";
-    case DECLUSAGE_DEPTH: return "DEPTH";
-    case DECLUSAGE_SAMPLE: return "SAMPLE";
-    default: return "UNKNOWN";
+    case DECLUSAGE_POSITION:
+        return "POSITION";
+    case DECLUSAGE_BLENDWEIGHT:
+        return "BLENDWEIGHT";
+    case DECLUSAGE_BLENDINDICES:
+        return "BLENDINDICES";
+    case DECLUSAGE_NORMAL:
+        return "NORMAL";
+    case DECLUSAGE_PSIZE:
+        return "PSIZE";
+    case DECLUSAGE_TEXCOORD:
+        return "TEXCOORD";
+    case DECLUSAGE_TANGENT:
+        return "TANGENT";
+    case DECLUSAGE_BINORMAL:
+        return "BINORMAL";
+    case DECLUSAGE_TESSFACTOR:
+        return "TESSFACTOR";
+    case DECLUSAGE_POSITIONT:
+        return "POSITIONT";
+    case DECLUSAGE_COLOR:
+        return "COLOR";
+    case DECLUSAGE_FOG:
+        return "FOG";
+    case DECLUSAGE_DEPTH:
+        return "DEPTH";
+    case DECLUSAGE_SAMPLE:
+        return "SAMPLE";
+    default:
+        return "UNKNOWN";
     }
 }
 
 uint32_t TypeComponents(uint8_t type)
 {
     switch (type) {
-    case DECLTYPE_FLOAT1: return 1;
+    case DECLTYPE_FLOAT1:
+        return 1;
     case DECLTYPE_FLOAT2:
     case DECLTYPE_SHORT2:
     case DECLTYPE_SHORT2N:
     case DECLTYPE_USHORT2N:
-    case DECLTYPE_FLOAT16_2: return 2;
+    case DECLTYPE_FLOAT16_2:
+        return 2;
     case DECLTYPE_FLOAT3:
     case DECLTYPE_UDEC3:
-    case DECLTYPE_DEC3N: return 3;
-    default: return 4;
+    case DECLTYPE_DEC3N:
+        return 3;
+    default:
+        return 4;
     }
 }
 
@@ -53,15 +72,24 @@ int AttributeLocation(uint8_t usage, uint8_t usageIndex)
 {
     switch (usage) {
     case DECLUSAGE_POSITION:
-    case DECLUSAGE_POSITIONT: return usageIndex == 0 ? 0 : kNoAttribute;
-    case DECLUSAGE_NORMAL: return usageIndex == 0 ? 1 : kNoAttribute;
-    case DECLUSAGE_COLOR: return usageIndex < 2 ? 2 + usageIndex : kNoAttribute;
-    case DECLUSAGE_TEXCOORD: return usageIndex < 8 ? 4 + usageIndex : kNoAttribute;
-    case DECLUSAGE_BLENDWEIGHT: return usageIndex == 0 ? 12 : kNoAttribute;
-    case DECLUSAGE_BLENDINDICES: return usageIndex == 0 ? 13 : kNoAttribute;
-    case DECLUSAGE_TANGENT: return usageIndex == 0 ? 14 : kNoAttribute;
-    case DECLUSAGE_BINORMAL: return usageIndex == 0 ? 15 : kNoAttribute;
-    default: return kNoAttribute;
+    case DECLUSAGE_POSITIONT:
+        return usageIndex == 0 ? 0 : kNoAttribute;
+    case DECLUSAGE_NORMAL:
+        return usageIndex == 0 ? 1 : kNoAttribute;
+    case DECLUSAGE_COLOR:
+        return usageIndex < 2 ? 2 + usageIndex : kNoAttribute;
+    case DECLUSAGE_TEXCOORD:
+        return usageIndex < 8 ? 4 + usageIndex : kNoAttribute;
+    case DECLUSAGE_BLENDWEIGHT:
+        return usageIndex == 0 ? 12 : kNoAttribute;
+    case DECLUSAGE_BLENDINDICES:
+        return usageIndex == 0 ? 13 : kNoAttribute;
+    case DECLUSAGE_TANGENT:
+        return usageIndex == 0 ? 14 : kNoAttribute;
+    case DECLUSAGE_BINORMAL:
+        return usageIndex == 0 ? 15 : kNoAttribute;
+    default:
+        return kNoAttribute;
     }
 }
 
@@ -75,10 +103,14 @@ std::string AttributeName(uint8_t usage, uint8_t usageIndex)
 uint32_t DeclTypeSize(uint8_t type)
 {
     switch (type) {
-    case DECLTYPE_FLOAT1: return 4;
-    case DECLTYPE_FLOAT2: return 8;
-    case DECLTYPE_FLOAT3: return 12;
-    case DECLTYPE_FLOAT4: return 16;
+    case DECLTYPE_FLOAT1:
+        return 4;
+    case DECLTYPE_FLOAT2:
+        return 8;
+    case DECLTYPE_FLOAT3:
+        return 12;
+    case DECLTYPE_FLOAT4:
+        return 16;
     case DECLTYPE_D3DCOLOR:
     case DECLTYPE_UBYTE4:
     case DECLTYPE_UBYTE4N:
@@ -87,12 +119,15 @@ uint32_t DeclTypeSize(uint8_t type)
     case DECLTYPE_USHORT2N:
     case DECLTYPE_UDEC3:
     case DECLTYPE_DEC3N:
-    case DECLTYPE_FLOAT16_2: return 4;
+    case DECLTYPE_FLOAT16_2:
+        return 4;
     case DECLTYPE_SHORT4:
     case DECLTYPE_SHORT4N:
     case DECLTYPE_USHORT4N:
-    case DECLTYPE_FLOAT16_4: return 8;
-    default: return 0;
+    case DECLTYPE_FLOAT16_4:
+        return 8;
+    default:
+        return 0;
     }
 }
 
@@ -103,10 +138,17 @@ std::vector<VertexElement> ElementsFromFvf(uint32_t fvf)
     const uint32_t position = fvf & FVF_POSITION_MASK;
     int blendWeights = 0;
     switch (position) {
-    case 0: break;
-    case FVF_XYZ: Push(out, offset, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0); break;
-    case FVF_XYZRHW: Push(out, offset, DECLTYPE_FLOAT4, DECLUSAGE_POSITIONT, 0); break;
-    case FVF_XYZW: Push(out, offset, DECLTYPE_FLOAT4, DECLUSAGE_POSITION, 0); break;
+    case 0:
+        break;
+    case FVF_XYZ:
+        Push(out, offset, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
+        break;
+    case FVF_XYZRHW:
+        Push(out, offset, DECLTYPE_FLOAT4, DECLUSAGE_POSITIONT, 0);
+        break;
+    case FVF_XYZW:
+        Push(out, offset, DECLTYPE_FLOAT4, DECLUSAGE_POSITION, 0);
+        break;
     case FVF_XYZB1:
     case FVF_XYZB2:
     case FVF_XYZB3:
@@ -115,7 +157,8 @@ std::vector<VertexElement> ElementsFromFvf(uint32_t fvf)
         Push(out, offset, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
         blendWeights = int((position - FVF_XYZ) / 2);
         break;
-    default: return {};
+    default:
+        return {};
     }
     if (blendWeights > 0) {
         const bool lastBeta = (fvf & (FVF_LASTBETA_UBYTE4 | FVF_LASTBETA_D3DCOLOR)) != 0;
@@ -142,14 +185,16 @@ std::vector<VertexElement> ElementsFromFvf(uint32_t fvf)
 uint32_t FvfVertexSize(uint32_t fvf)
 {
     uint32_t size = 0;
-    for (const VertexElement& e : ElementsFromFvf(fvf)) size += DeclTypeSize(e.type);
+    for (const VertexElement& e : ElementsFromFvf(fvf))
+        size += DeclTypeSize(e.type);
     return size;
 }
 
 VertexDeclaration::VertexDeclaration(Device& device, const VertexElement* elements, size_t maxCount)
     : Resource(device)
 {
-    for (size_t i = 0; elements && i < maxCount && elements[i].stream != 0xFF; ++i) m_elements.push_back(elements[i]);
+    for (size_t i = 0; elements && i < maxCount && elements[i].stream != 0xFF; ++i)
+        m_elements.push_back(elements[i]);
     Analyse();
 }
 
@@ -165,7 +210,8 @@ void VertexDeclaration::Analyse()
         if (e.usage == DECLUSAGE_POSITIONT && e.usageIndex == 0) m_positionT = true;
         if (e.usage == DECLUSAGE_NORMAL && e.usageIndex == 0) m_normal = true;
         if (e.usage == DECLUSAGE_COLOR && e.usageIndex < 2) m_color[e.usageIndex] = true;
-        if (e.usage == DECLUSAGE_TEXCOORD && e.usageIndex < 8) m_texCoordSize[e.usageIndex] = TypeComponents(e.type);
+        if (e.usage == DECLUSAGE_TEXCOORD && e.usageIndex < 8)
+            m_texCoordSize[e.usageIndex] = TypeComponents(e.type);
     }
 }
 

@@ -9,9 +9,11 @@ TEST(GfxClear, ClearColoursReadBackExactly)
     std::string error;
     auto device = MakeDevice(16, 8, 0, &error);
     ASSERT_TRUE(device) << error;
-    const uint32_t colours[] = {0xFF000000, 0xFFFFFFFF, 0x80FF0000, 0x0000FF00, 0xFF0000FF, 0x12345678, 0xFE010203};
+    const uint32_t colours[] = {0xFF000000, 0xFFFFFFFF, 0x80FF0000, 0x0000FF00,
+                                0xFF0000FF, 0x12345678, 0xFE010203};
     for (uint32_t colour : colours) {
-        ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, colour, 1.0f, 0), S_OK_RESULT);
+        ASSERT_EQ(device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, colour, 1.0f, 0),
+                  S_OK_RESULT);
         const auto pixels = ReadBack(*device);
         ASSERT_EQ(pixels.size(), 16u * 8u * 4u);
         EXPECT_EQ(PixelAt(pixels, 16, 0, 0), colour);

@@ -36,7 +36,7 @@ struct StageCase {
 
 TEST_F(GfxFixedFunction, StageOperations)
 {
-    const uint32_t texel = 0x80C04020;  // a 0.5, r 0.75, g 0.25, b 0.125
+    const uint32_t texel = 0x80C04020;   // a 0.5, r 0.75, g 0.25, b 0.125
     const uint32_t diffuse = 0x40808080; // a 0.25, rgb 0.5
     const uint32_t factor = 0xFF204060;
     auto texture = MakeTexture(*device, 1, 1, {texel});
@@ -44,21 +44,25 @@ TEST_F(GfxFixedFunction, StageOperations)
     device->SetTexture(0, texture.get());
     device->SetRenderState(RS_TEXTUREFACTOR, factor);
     const StageCase cases[] = {
-        {"select texture", TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, 0x80C04020},
-        {"select diffuse", TOP_SELECTARG2, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG2, TA_TEXTURE, TA_DIFFUSE, 0x40808080},
+        {"select texture", TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE,
+         0x80C04020},
+        {"select diffuse", TOP_SELECTARG2, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG2, TA_TEXTURE, TA_DIFFUSE,
+         0x40808080},
         {"modulate", TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, TOP_MODULATE, TA_TEXTURE, TA_DIFFUSE, 0x20602010},
-        {"modulate 2x", TOP_MODULATE2X, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE, 0x80C04020},
+        {"modulate 2x", TOP_MODULATE2X, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE,
+         0x80C04020},
         {"add saturates", TOP_ADD, TA_TEXTURE, TA_DIFFUSE, TOP_ADD, TA_TEXTURE, TA_DIFFUSE, 0xC0FFC0A0},
         {"subtract", TOP_SUBTRACT, TA_TEXTURE, TA_DIFFUSE, TOP_SUBTRACT, TA_TEXTURE, TA_DIFFUSE, 0x40400000},
-        {"texture factor", TOP_SELECTARG1, TA_TFACTOR, TA_DIFFUSE, TOP_SELECTARG1, TA_TFACTOR, TA_DIFFUSE, factor},
-        {"complement", TOP_SELECTARG1, TA_TEXTURE | TA_COMPLEMENT, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE,
-         0x803FBFDF},
-        {"alpha replicate", TOP_SELECTARG1, TA_TEXTURE | TA_ALPHAREPLICATE, TA_DIFFUSE, TOP_SELECTARG1, TA_DIFFUSE,
-         TA_DIFFUSE, 0x40808080},
-        {"blend texture alpha", TOP_BLENDTEXTUREALPHA, TA_TEXTURE, TA_TFACTOR, TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE,
-         0x80704040},
-        {"blend diffuse alpha", TOP_BLENDDIFFUSEALPHA, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE, TA_DIFFUSE,
-         0x80907068},
+        {"texture factor", TOP_SELECTARG1, TA_TFACTOR, TA_DIFFUSE, TOP_SELECTARG1, TA_TFACTOR, TA_DIFFUSE,
+         factor},
+        {"complement", TOP_SELECTARG1, TA_TEXTURE | TA_COMPLEMENT, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE,
+         TA_DIFFUSE, 0x803FBFDF},
+        {"alpha replicate", TOP_SELECTARG1, TA_TEXTURE | TA_ALPHAREPLICATE, TA_DIFFUSE, TOP_SELECTARG1,
+         TA_DIFFUSE, TA_DIFFUSE, 0x40808080},
+        {"blend texture alpha", TOP_BLENDTEXTUREALPHA, TA_TEXTURE, TA_TFACTOR, TOP_SELECTARG1, TA_TEXTURE,
+         TA_DIFFUSE, 0x80704040},
+        {"blend diffuse alpha", TOP_BLENDDIFFUSEALPHA, TA_TEXTURE, TA_DIFFUSE, TOP_SELECTARG1, TA_TEXTURE,
+         TA_DIFFUSE, 0x80907068},
     };
     for (const StageCase& c : cases) {
         device->SetTextureStageState(0, TSS_COLOROP, c.colorOp);

@@ -27,8 +27,8 @@ std::unique_ptr<Device> MakeDevice(uint32_t width, uint32_t height, uint32_t sam
     return Device::Create(std::move(context), params, error ? error : &reason);
 }
 
-std::vector<TlVertex> PixelRect(float x0, float y0, float x1, float y1, uint32_t color, float u0, float v0, float u1,
-                                float v1)
+std::vector<TlVertex> PixelRect(float x0, float y0, float x1, float y1, uint32_t color, float u0, float v0,
+                                float u1, float v1)
 {
     return {{x0 - 0.5f, y0 - 0.5f, 0, 1, color, u0, v0},
             {x1 - 0.5f, y0 - 0.5f, 0, 1, color, u1, v0},
@@ -39,7 +39,8 @@ std::vector<TlVertex> PixelRect(float x0, float y0, float x1, float y1, uint32_t
 void DrawStrip(Device& device, const std::vector<TlVertex>& vertices)
 {
     device.SetFVF(kTlFvf);
-    device.DrawPrimitiveUP(PT_TRIANGLESTRIP, uint32_t(vertices.size() - 2), vertices.data(), sizeof(TlVertex));
+    device.DrawPrimitiveUP(PT_TRIANGLESTRIP, uint32_t(vertices.size() - 2), vertices.data(),
+                           sizeof(TlVertex));
 }
 
 std::unique_ptr<Texture> MakeTexture(Device& device, uint32_t width, uint32_t height,
@@ -50,7 +51,8 @@ std::unique_ptr<Texture> MakeTexture(Device& device, uint32_t width, uint32_t he
     LockedRect locked;
     if (!Succeeded(texture->LockRect(0, &locked, nullptr, 0))) return nullptr;
     for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch), &texels[y * width], width * 4);
+        std::memcpy(static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch), &texels[y * width],
+                    width * 4);
     texture->UnlockRect(0);
     return texture;
 }
@@ -79,7 +81,8 @@ int ColorDistance(uint32_t a, uint32_t b)
 bool MatchesGolden(const std::string& name, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba,
                    int tolerance, std::string* message)
 {
-    const std::filesystem::path golden = std::filesystem::path(PALLOMIR_SOURCE_DIR) / "tests/golden" / (name + ".png");
+    const std::filesystem::path golden =
+        std::filesystem::path(PALLOMIR_SOURCE_DIR) / "tests/golden" / (name + ".png");
     const int stride = int(width * 4);
     if (std::getenv("PALLOMIR_UPDATE_GOLDEN")) {
         stbi_write_png(golden.c_str(), int(width), int(height), 4, rgba.data(), stride);
@@ -93,7 +96,8 @@ bool MatchesGolden(const std::string& name, uint32_t width, uint32_t height, con
     if (ok) {
         for (size_t i = 0; i < rgba.size(); i += 4) {
             int pixelWorst = 0;
-            for (int c = 0; c < 4; ++c) pixelWorst = std::max(pixelWorst, std::abs(int(rgba[i + c]) - int(expected[i + c])));
+            for (int c = 0; c < 4; ++c)
+                pixelWorst = std::max(pixelWorst, std::abs(int(rgba[i + c]) - int(expected[i + c])));
             worst = std::max(worst, pixelWorst);
             if (pixelWorst > tolerance) ++differing;
             const uint8_t shade = uint8_t(std::min(255, pixelWorst * 8));
@@ -113,8 +117,8 @@ bool MatchesGolden(const std::string& name, uint32_t width, uint32_t height, con
     stbi_write_png(actual.c_str(), int(width), int(height), 4, rgba.data(), stride);
     stbi_write_png(difference.c_str(), int(width), int(height), 4, diff.data(), stride);
     if (message)
-        *message = (w ? std::to_string(differing) + " pixels differ by more than " + std::to_string(tolerance) +
-                            " (worst " + std::to_string(worst) + ")"
+        *message = (w ? std::to_string(differing) + " pixels differ by more than " +
+                            std::to_string(tolerance) + " (worst " + std::to_string(worst) + ")"
                       : std::string("golden image missing or unreadable")) +
                    "; see " + actual.string() + " and " + difference.string();
     return false;

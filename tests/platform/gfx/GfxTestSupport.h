@@ -30,8 +30,8 @@ std::unique_ptr<Device> MakeDevice(uint32_t width, uint32_t height, uint32_t sam
 
 // A screen rectangle [x0, x1) x [y0, y1) of pixels as a triangle strip, with the
 // half-pixel shift that covers exactly those pixels.
-std::vector<TlVertex> PixelRect(float x0, float y0, float x1, float y1, uint32_t color, float u0 = 0, float v0 = 0,
-                                float u1 = 1, float v1 = 1);
+std::vector<TlVertex> PixelRect(float x0, float y0, float x1, float y1, uint32_t color, float u0 = 0,
+                                float v0 = 0, float u1 = 1, float v1 = 1);
 void DrawStrip(Device& device, const std::vector<TlVertex>& vertices);
 
 // A texture filled from 32-bit ARGB texels, rows top first.

@@ -24,7 +24,8 @@ std::vector<uint32_t> Gradient(uint32_t size)
     std::vector<uint32_t> texels(size * size);
     for (uint32_t y = 0; y < size; ++y)
         for (uint32_t x = 0; x < size; ++x)
-            texels[y * size + x] = ColorArgb(255 - y * 255 / (size - 1), x * 255 / (size - 1), 64, y * 255 / (size - 1));
+            texels[y * size + x] =
+                ColorArgb(255 - y * 255 / (size - 1), x * 255 / (size - 1), 64, y * 255 / (size - 1));
     return texels;
 }
 
@@ -36,8 +37,8 @@ std::vector<TlVertex> RotatedQuad(float cx, float cy, float half, float angle, u
     const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
     std::vector<TlVertex> out;
     for (int i = 0; i < 4; ++i)
-        out.push_back({cx + corners[i][0] * c - corners[i][1] * s - 0.5f, cy + corners[i][0] * s + corners[i][1] * c - 0.5f,
-                       0, 1, color, uv[i][0], uv[i][1]});
+        out.push_back({cx + corners[i][0] * c - corners[i][1] * s - 0.5f,
+                       cy + corners[i][0] * s + corners[i][1] * c - 0.5f, 0, 1, color, uv[i][0], uv[i][1]});
     return out;
 }
 

@@ -34,7 +34,9 @@ protected:
     uint32_t DrawFacingQuad()
     {
         // A quad facing the viewer (normal towards -z) covering the whole target.
-        const NormalVertex quad[] = {{-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1},
+        const NormalVertex quad[] = {{-1, 1, 0.5f, 0, 0, -1},
+                                     {1, 1, 0.5f, 0, 0, -1},
+                                     {-1, -1, 0.5f, 0, 0, -1},
                                      {1, -1, 0.5f, 0, 0, -1}};
         device->SetFVF(FVF_XYZ | FVF_NORMAL);
         device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);

@@ -34,7 +34,8 @@ TEST(GfxPretransformed, QuadCoversExactlyItsPixels)
     for (uint32_t y = 0; y < 10; ++y)
         for (uint32_t x = 0; x < 12; ++x) {
             const bool inside = x >= 2 && x < 7 && y >= 3 && y < 5;
-            EXPECT_EQ(PixelAt(pixels, 12, x, y), inside ? 0xFFFF8000u : 0xFF000000u) << "at " << x << "," << y;
+            EXPECT_EQ(PixelAt(pixels, 12, x, y), inside ? 0xFFFF8000u : 0xFF000000u)
+                << "at " << x << "," << y;
         }
 }
 
@@ -67,15 +68,18 @@ TEST(GfxPretransformed, CullingFollowsScreenWinding)
         uint32_t cull;
         const TlVertex* vertices;
         bool drawn;
-    } cases[] = {{CULL_CCW, clockwise, true},        {CULL_CCW, counterClockwise, false},
-                 {CULL_CW, clockwise, false},        {CULL_CW, counterClockwise, true},
+    } cases[] = {{CULL_CCW, clockwise, true},
+                 {CULL_CCW, counterClockwise, false},
+                 {CULL_CW, clockwise, false},
+                 {CULL_CW, counterClockwise, true},
                  {CULL_NONE, counterClockwise, true}};
     device->SetFVF(kTlFvf);
     for (const Case& c : cases) {
         device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
         device->SetRenderState(RS_CULLMODE, c.cull);
         device->DrawPrimitiveUP(PT_TRIANGLELIST, 1, c.vertices, sizeof(TlVertex));
-        EXPECT_EQ(PixelAt(ReadBack(*device), 8, 1, 1), c.drawn ? 0xFFFFFFFFu : 0xFF000000u) << "cull " << c.cull;
+        EXPECT_EQ(PixelAt(ReadBack(*device), 8, 1, 1), c.drawn ? 0xFFFFFFFFu : 0xFF000000u)
+            << "cull " << c.cull;
     }
 }
 
@@ -114,6 +118,38 @@ TEST(GfxPretransformed, VertexBufferGrowthKeepsContents)
     EXPECT_EQ(PixelAt(pixels, 8, 6, 2), 0xFF0000FFu);
 }
 
+TEST(GfxPretransformed, StreamOffsetsInAndBetweenVertices)
+{
+    auto device = MakeDevice(8, 4);
+    ASSERT_TRUE(device);
+    UseVertexColour(*device);
+    // Four bytes of padding, then two quads: offsets that are not whole vertices.
+    std::vector<TlVertex> quads = PixelRect(0, 0, 4, 4, 0xFFFF00FF);
+    const auto right = PixelRect(4, 0, 8, 4, 0xFF00FFFF);
+    quads.insert(quads.end(), right.begin(), right.end());
+    const uint32_t bytes = uint32_t(quads.size() * sizeof(TlVertex));
+    auto buffer = device->CreateVertexBuffer(bytes + 4, 0, kTlFvf, POOL_MANAGED);
+    ASSERT_TRUE(buffer);
+    void* data = nullptr;
+    buffer->Lock(4, bytes, &data, 0);
+    std::memcpy(data, quads.data(), bytes);
+    buffer->Unlock();
+    device->SetFVF(kTlFvf);
+    const struct {
+        uint32_t offset;
+        uint32_t x;
+        uint32_t colour;
+    } cases[] = {{4, 1, 0xFFFF00FF}, {4 + 4 * sizeof(TlVertex), 6, 0xFF00FFFF}};
+    for (const auto& c : cases) {
+        device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->SetStreamSource(0, buffer.get(), c.offset, sizeof(TlVertex));
+        ASSERT_EQ(device->DrawPrimitive(PT_TRIANGLESTRIP, 0, 2), S_OK_RESULT);
+        const auto pixels = ReadBack(*device);
+        EXPECT_EQ(PixelAt(pixels, 8, c.x, 2), c.colour) << "offset " << c.offset;
+        EXPECT_EQ(PixelAt(pixels, 8, 7 - c.x, 2), 0xFF000000u) << "offset " << c.offset;
+    }
+}
+
 TEST(GfxPretransformed, IndexedDrawWithBaseVertexAndLockErrors)
 {
     auto device = MakeDevice(8, 4);
@@ -122,7 +158,8 @@ TEST(GfxPretransformed, IndexedDrawWithBaseVertexAndLockErrors)
     std::vector<TlVertex> vertices = PixelRect(0, 0, 4, 4, 0xFF00FF00);
     const auto right = PixelRect(4, 0, 8, 4, 0xFFFFFF00);
     vertices.insert(vertices.end(), right.begin(), right.end());
-    auto vb = device->CreateVertexBuffer(uint32_t(vertices.size() * sizeof(TlVertex)), 0, kTlFvf, POOL_MANAGED);
+    auto vb =
+        device->CreateVertexBuffer(uint32_t(vertices.size() * sizeof(TlVertex)), 0, kTlFvf, POOL_MANAGED);
     auto ib = device->CreateIndexBuffer(6 * 2, 0, FMT_INDEX16, POOL_MANAGED);
     ASSERT_TRUE(vb && ib);
     void* data = nullptr;

@@ -105,8 +105,10 @@ TEST_F(GfxRenderTarget, DepthTestInATargetWithItsOwnDepthSurface)
     UseColour();
     auto nearQuad = PixelRect(0, 0, 8, 8, 0xFF00FF00);
     auto farQuad = PixelRect(0, 0, 8, 8, 0xFFFF0000);
-    for (auto& v : nearQuad) v.z = 0.25f;
-    for (auto& v : farQuad) v.z = 0.75f;
+    for (auto& v : nearQuad)
+        v.z = 0.25f;
+    for (auto& v : farQuad)
+        v.z = 0.75f;
     DrawStrip(*device, nearQuad);
     DrawStrip(*device, farQuad);
     std::vector<uint8_t> pixels;
@@ -121,15 +123,17 @@ TEST_F(GfxRenderTarget, StretchRectScalesBetweenSurfaces)
     device->Clear(1, &topLeft, CLEAR_TARGET, 0xFFFFFF00, 1.0f, 0);
     auto small = device->CreateTexture(4, 4, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
     ASSERT_TRUE(small);
-    ASSERT_EQ(device->StretchRect(device->GetBackBuffer(), nullptr, small->GetSurfaceLevel(0), nullptr, TEXF_POINT),
-              S_OK_RESULT);
+    ASSERT_EQ(
+        device->StretchRect(device->GetBackBuffer(), nullptr, small->GetSurfaceLevel(0), nullptr, TEXF_POINT),
+        S_OK_RESULT);
     std::vector<uint8_t> pixels;
     device->ReadSurface(small->GetSurfaceLevel(0), ReadbackFormat::Bgra, &pixels);
     EXPECT_EQ(PixelAt(pixels, 4, 0, 0), 0xFFFFFF00u);
     EXPECT_EQ(PixelAt(pixels, 4, 1, 1), 0xFFFFFF00u);
     EXPECT_EQ(PixelAt(pixels, 4, 3, 3), 0xFF000000u);
     const Rect outside{0, 0, 9, 4};
-    EXPECT_NE(device->StretchRect(device->GetBackBuffer(), &outside, small->GetSurfaceLevel(0), nullptr, TEXF_LINEAR),
+    EXPECT_NE(device->StretchRect(device->GetBackBuffer(), &outside, small->GetSurfaceLevel(0), nullptr,
+                                  TEXF_LINEAR),
               S_OK_RESULT);
 
     // Copying a target into a lockable texture makes its texels readable by a lock.

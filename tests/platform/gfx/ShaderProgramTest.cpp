@@ -1,7 +1,7 @@
 #include "GfxTestSupport.h"
 
-#include "platform/gfx/ShaderInterface.h"
 #include "platform/gfx/Shader.h"
+#include "platform/gfx/ShaderInterface.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -56,10 +56,12 @@ TEST(GfxShaders, ConstantRegistersReachBothPrograms)
     ASSERT_EQ(device->SetVertexShaderConstantF(0, matrix, 4), S_OK_RESULT);
     const float tint[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     ASSERT_EQ(device->SetPixelShaderConstantF(2, tint, 1), S_OK_RESULT);
-    const LVertex quad[] = {{-1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 1, 0}, {-1, -1, 0, 0, 0, 1}, {1, -1, 0, 0, 1, 1}};
+    const LVertex quad[] = {
+        {-1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 1, 0}, {-1, -1, 0, 0, 0, 1}, {1, -1, 0, 0, 1, 1}};
     device->SetFVF(kLFvf);
     device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex)), S_OK_RESULT) << device->LastError();
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex)), S_OK_RESULT)
+        << device->LastError();
     auto pixels = ReadBack(*device);
     EXPECT_EQ(PixelAt(pixels, 8, 1, 4), 0xFF000000u);
     EXPECT_EQ(PixelAt(pixels, 8, 3, 4), 0xFF00FF00u);
@@ -84,7 +86,8 @@ TEST(GfxShaders, HalfPixelShiftedQuadCopiesTexelsExactly)
     auto device = MakeDevice(8, 8);
     ASSERT_TRUE(device);
     std::vector<uint32_t> texels(64);
-    for (uint32_t i = 0; i < 64; ++i) texels[i] = 0xFF000000 | (i * 4) << 8 | (255 - i * 3);
+    for (uint32_t i = 0; i < 64; ++i)
+        texels[i] = 0xFF000000 | (i * 4) << 8 | (255 - i * 3);
     auto texture = MakeTexture(*device, 8, 8, texels);
     auto vs = device->CreateVertexShader(TransformingVertexProgram());
     auto ps = device->CreatePixelShader(TintingPixelProgram());
@@ -117,7 +120,9 @@ TEST(GfxShaders, ProgramErrorsComeBackAsText)
 {
     auto device = MakeDevice(4, 4);
     ASSERT_TRUE(device);
-    EXPECT_EQ(device->CreateVertexShader("#version 330 core\nvoid main() { gl_Position = undefinedThing; }\n"), nullptr);
+    EXPECT_EQ(
+        device->CreateVertexShader("#version 330 core\nvoid main() { gl_Position = undefinedThing; }\n"),
+        nullptr);
     EXPECT_NE(device->LastError().find("undefinedThing"), std::string::npos) << device->LastError();
     EXPECT_EQ(device->CreatePixelShader("#version 330 core\nvoid main() {}\n"), nullptr);
     EXPECT_FALSE(device->LastError().empty());

@@ -48,14 +48,16 @@ TEST(GfxTexture, LinearFilterOnTexelCentresCopiesExactly)
     auto device = MakeDevice(8, 8);
     ASSERT_TRUE(device);
     std::vector<uint32_t> texels(64);
-    for (uint32_t i = 0; i < 64; ++i) texels[i] = 0xFF000000 | (i * 4) << 16 | ((63 - i) * 4) << 8 | (i % 8) * 32;
+    for (uint32_t i = 0; i < 64; ++i)
+        texels[i] = 0xFF000000 | (i * 4) << 16 | ((63 - i) * 4) << 8 | (i % 8) * 32;
     auto texture = MakeTexture(*device, 8, 8, texels);
     ASSERT_TRUE(texture);
     UseTexture(*device, texture.get(), TEXF_LINEAR);
     DrawStrip(*device, PixelRect(0, 0, 8, 8, 0xFFFFFFFF));
     const auto pixels = ReadBack(*device);
     for (uint32_t y = 0; y < 8; ++y)
-        for (uint32_t x = 0; x < 8; ++x) EXPECT_LE(ColorDistance(PixelAt(pixels, 8, x, y), texels[y * 8 + x]), 1);
+        for (uint32_t x = 0; x < 8; ++x)
+            EXPECT_LE(ColorDistance(PixelAt(pixels, 8, x, y), texels[y * 8 + x]), 1);
 }
 
 TEST(GfxTexture, AddressModes)
@@ -69,15 +71,19 @@ TEST(GfxTexture, AddressModes)
         uint32_t mode;
         uint32_t expected[8];
     } cases[] = {
-        {TADDRESS_WRAP, {0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00}},
-        {TADDRESS_MIRROR, {0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFFFF0000}},
-        {TADDRESS_CLAMP, {0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00}},
+        {TADDRESS_WRAP,
+         {0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00}},
+        {TADDRESS_MIRROR,
+         {0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFFFF0000}},
+        {TADDRESS_CLAMP,
+         {0xFFFF0000, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00}},
     };
     for (const Case& c : cases) {
         device->SetSamplerState(0, SAMP_ADDRESSU, c.mode);
         DrawStrip(*device, PixelRect(0, 0, 8, 2, 0xFFFFFFFF, 0, 0, 4, 1));
         const auto pixels = ReadBack(*device);
-        for (uint32_t x = 0; x < 8; ++x) EXPECT_EQ(PixelAt(pixels, 8, x, 0), c.expected[x]) << "mode " << c.mode << " x " << x;
+        for (uint32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(PixelAt(pixels, 8, x, 0), c.expected[x]) << "mode " << c.mode << " x " << x;
     }
 }
 
