@@ -109,6 +109,9 @@ bool Device::Initialise(std::string* error)
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_LEVEL, 0);
     }
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    // Point sprite coordinates start at the top of the picture, which is GL's lower edge
+    // in the flipped framebuffers.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     // Window coordinates of the flipped pictures keep the on-screen winding: clockwise on
     // screen is counter-clockwise to GL.
     glFrontFace(GL_CCW);
@@ -277,6 +280,7 @@ HResult Device::SetViewport(const Viewport& viewport)
     m_viewport = viewport;
     m_dirty |= DIRTY_VIEWPORT;
     ++m_viewportGeneration;
+    ++m_fixedGeneration;
     return S_OK_RESULT;
 }
 
@@ -300,8 +304,8 @@ HResult Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uin
     if (!ApplyFramebuffer()) return Fail(ERR_INVALIDCALL, "the render target cannot be drawn into");
     GLbitfield mask = 0;
     if (flags & CLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
-    if ((flags & CLEAR_ZBUFFER) && m_depthStencil) mask |= GL_DEPTH_BUFFER_BIT;
-    if ((flags & CLEAR_STENCIL) && m_depthStencil && m_depthStencil->HasStencil())
+    if ((flags & CLEAR_ZBUFFER) && m_activeDepth) mask |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & CLEAR_STENCIL) && m_activeDepth && m_activeDepth->HasStencil())
         mask |= GL_STENCIL_BUFFER_BIT;
     if (!mask) return S_OK_RESULT;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -427,6 +431,7 @@ void Device::ForgetResource(const Resource* resource)
             target = nullptr;
             m_dirty |= DIRTY_FRAMEBUFFER;
         }
+    if (m_activeDepth == resource) m_activeDepth = nullptr;
     if (m_depthStencil == resource) {
         m_depthStencil = nullptr;
         m_dirty |= DIRTY_FRAMEBUFFER | DIRTY_DEPTH;

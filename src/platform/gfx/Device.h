@@ -239,6 +239,7 @@ private:
     std::unique_ptr<Surface> m_autoDepth;
     Surface* m_renderTargets[4] = {};
     Surface* m_depthStencil = nullptr;
+    Surface* m_activeDepth = nullptr; // the depth surface attached for drawing
     Viewport m_viewport;
     Rect m_scissor;
 

@@ -4,6 +4,7 @@
 #include "platform/gfx/GlEnums.h"
 #include "platform/gfx/GlUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -146,9 +147,19 @@ bool Device::ApplyFramebuffer()
     }
     glDrawBuffers(4, buffers);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    if (m_depthStencil)
-        m_depthStencil->Attach(GL_FRAMEBUFFER, m_depthStencil->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                            : GL_DEPTH_ATTACHMENT);
+    // A depth surface that cannot serve the colour target (other sample count, or smaller)
+    // is left out, so drawing goes on without depth instead of not at all.
+    m_activeDepth = nullptr;
+    if (m_depthStencil && m_renderTargets[0]) {
+        const SurfaceDesc& colour = m_renderTargets[0]->Desc();
+        const SurfaceDesc& depth = m_depthStencil->Desc();
+        if (colour.multiSampleType == depth.multiSampleType && depth.width >= colour.width &&
+            depth.height >= colour.height)
+            m_activeDepth = m_depthStencil;
+    }
+    if (m_activeDepth)
+        m_activeDepth->Attach(GL_FRAMEBUFFER, m_activeDepth->HasStencil() ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                          : GL_DEPTH_ATTACHMENT);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         m_lastError = "the render target and depth-stencil surface do not fit together";
         return false;
@@ -200,7 +211,7 @@ void Device::ApplyBlend()
 void Device::ApplyDepth()
 {
     const uint32_t* rs = m_renderStates;
-    if (rs[RS_ZENABLE] && m_depthStencil) {
+    if (rs[RS_ZENABLE] && m_activeDepth) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GlCompare(rs[RS_ZFUNC]));
         glDepthMask(rs[RS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
@@ -221,7 +232,7 @@ void Device::ApplyDepth()
 void Device::ApplyStencil()
 {
     const uint32_t* rs = m_renderStates;
-    if (!rs[RS_STENCILENABLE] || !m_depthStencil || !m_depthStencil->HasStencil()) {
+    if (!rs[RS_STENCILENABLE] || !m_activeDepth || !m_activeDepth->HasStencil()) {
         glDisable(GL_STENCIL_TEST);
         m_dirty &= ~DIRTY_STENCIL;
         return;
@@ -371,6 +382,7 @@ FixedPixelKey Device::BuildFixedPixelKey() const
         key.stageCount = uint8_t(s + 1);
     }
     key.specularAdd = m_renderStates[RS_SPECULARENABLE] ? 1 : 0;
+    key.pointSprite = m_renderStates[RS_POINTSPRITEENABLE] ? 1 : 0;
     return key;
 }
 
@@ -398,6 +410,7 @@ FixedVertexKey Device::BuildFixedVertexKey(const VertexDeclaration& declaration,
             key.lightTypes[slot++] = uint8_t(light.light.type);
         }
     }
+    key.pointScale = !key.positionT && m_renderStates[RS_POINTSCALEENABLE];
     key.stageCount = uint8_t(stages);
     for (int s = 0; s < stages; ++s) {
         const uint32_t index = m_stageStates[s][TSS_TEXCOORDINDEX];
@@ -486,6 +499,13 @@ bool Device::ApplyProgram()
     if (!program) return false;
     if (program != m_program) glUseProgram(program->name);
     m_program = program;
+    // Supplied vertex programs may not write a point size; the state gives it then.
+    if (m_vertexShader) {
+        glDisable(GL_PROGRAM_POINT_SIZE);
+        glPointSize(std::max(BitsFloat(m_renderStates[RS_POINTSIZE]), 1.0f));
+    } else {
+        glEnable(GL_PROGRAM_POINT_SIZE);
+    }
     m_dirty &= ~DIRTY_PROGRAM;
     // The vertex inputs a program reads depend on it only through fixed locations.
     return true;
@@ -578,6 +598,13 @@ void Device::ApplyFixedUniforms()
         ArgbToFloats(m_renderStates[RS_TEXTUREFACTOR], factor);
         glUniform4fv(p->textureFactor, 1, factor);
     }
+    if (p->pointParams >= 0) {
+        const uint32_t* rs = m_renderStates;
+        glUniform4f(p->pointParams, BitsFloat(rs[RS_POINTSIZE]), BitsFloat(rs[RS_POINTSIZE_MIN]),
+                    BitsFloat(rs[RS_POINTSIZE_MAX]), float(m_viewport.height));
+        glUniform4f(p->pointScale, BitsFloat(rs[RS_POINTSCALE_A]), BitsFloat(rs[RS_POINTSCALE_B]),
+                    BitsFloat(rs[RS_POINTSCALE_C]), 0.0f);
+    }
     if (p->stageConstant >= 0) {
         float constants[kMaxTextureStages * 4];
         for (uint32_t s = 0; s < kMaxTextureStages; ++s)
@@ -666,7 +693,7 @@ bool Device::ApplyVertexInput(GLuint overrideBuffer, uint32_t overrideStride)
 HResult Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
 {
     const GLenum mode = GlPrimitive(type);
-    if (mode == GL_NONE) return Fail(ERR_INVALIDCALL, "unknown primitive type");
+    if (!ValidPrimitive(type)) return Fail(ERR_INVALIDCALL, "unknown primitive type");
     if (primitiveCount == 0) return S_OK_RESULT;
     if (!PrepareDraw()) return ERR_INVALIDCALL;
     if ((m_dirty & DIRTY_INPUT) && !ApplyVertexInput(0, 0)) return ERR_INVALIDCALL;
@@ -678,7 +705,7 @@ HResult Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
                                      uint32_t /*vertexCount*/, uint32_t startIndex, uint32_t primitiveCount)
 {
     const GLenum mode = GlPrimitive(type);
-    if (mode == GL_NONE) return Fail(ERR_INVALIDCALL, "unknown primitive type");
+    if (!ValidPrimitive(type)) return Fail(ERR_INVALIDCALL, "unknown primitive type");
     if (!m_indices) return Fail(ERR_INVALIDCALL, "no index buffer set");
     if (primitiveCount == 0) return S_OK_RESULT;
     if (!PrepareDraw()) return ERR_INVALIDCALL;
@@ -694,7 +721,7 @@ HResult Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
 HResult Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride)
 {
     const GLenum mode = GlPrimitive(type);
-    if (mode == GL_NONE || !vertices || stride == 0) return Fail(ERR_INVALIDCALL, "bad immediate draw");
+    if (!ValidPrimitive(type) || !vertices || stride == 0) return Fail(ERR_INVALIDCALL, "bad immediate draw");
     if (primitiveCount == 0) return S_OK_RESULT;
     if (!PrepareDraw()) return ERR_INVALIDCALL;
     const uint32_t count = VertexCount(type, primitiveCount);
@@ -713,7 +740,7 @@ HResult Device::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_
                                        const void* vertices, uint32_t stride)
 {
     const GLenum mode = GlPrimitive(type);
-    if (mode == GL_NONE || !vertices || !indices || stride == 0 ||
+    if (!ValidPrimitive(type) || !vertices || !indices || stride == 0 ||
         (indexFormat != FMT_INDEX16 && indexFormat != FMT_INDEX32))
         return Fail(ERR_INVALIDCALL, "bad immediate draw");
     if (primitiveCount == 0) return S_OK_RESULT;

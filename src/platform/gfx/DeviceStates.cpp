@@ -51,8 +51,15 @@ void Device::MarkRenderState(uint32_t state)
     case RS_FILLMODE:
     case RS_SCISSORTESTENABLE:
     case RS_MULTISAMPLEANTIALIAS:
-    case RS_POINTSIZE:
         m_dirty |= DIRTY_RASTER;
+        break;
+    case RS_POINTSIZE:
+        ++m_fixedGeneration;
+        m_dirty |= DIRTY_PROGRAM; // supplied vertex programs take the size from the state
+        break;
+    case RS_POINTSPRITEENABLE:
+    case RS_POINTSCALEENABLE:
+        m_dirty |= DIRTY_PROGRAM;
         break;
     case RS_ALPHATESTENABLE:
     case RS_ALPHAREF:
@@ -71,6 +78,11 @@ void Device::MarkRenderState(uint32_t state)
     case RS_FOGENABLE:
         m_dirty |= DIRTY_PROGRAM;
         break;
+    case RS_POINTSIZE_MIN:
+    case RS_POINTSIZE_MAX:
+    case RS_POINTSCALE_A:
+    case RS_POINTSCALE_B:
+    case RS_POINTSCALE_C:
     case RS_TEXTUREFACTOR:
     case RS_AMBIENT:
         ++m_fixedGeneration;

@@ -92,6 +92,7 @@ HResult Device::SetRenderTarget(uint32_t index, Surface* surface)
         m_viewport = Viewport{0, 0, surface->Desc().width, surface->Desc().height, 0.0f, 1.0f};
         m_scissor = WholeRect(surface->Desc());
         ++m_viewportGeneration;
+        ++m_fixedGeneration;
         m_dirty |= DIRTY_VIEWPORT | DIRTY_RASTER;
     }
     return S_OK_RESULT;

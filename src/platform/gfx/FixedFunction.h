@@ -31,6 +31,7 @@ struct FixedVertexKey {
     uint8_t texSet[8] = {};                    // coordinate set a stage reads
     uint8_t texSetSize[8] = {};                // components of that set in the vertex, 0 absent
     uint8_t texTransform[8] = {};              // components transformed, 0 for none
+    uint8_t pointScale = 0;                    // point size shrinks with distance
 
     std::string_view Bytes() const { return {reinterpret_cast<const char*>(this), sizeof *this}; }
 };
@@ -50,6 +51,7 @@ struct FixedPixelKey {
     uint8_t stageCount = 0;
     uint8_t specularAdd = 0;
     uint8_t fog = 0;
+    uint8_t pointSprite = 0; // stages read coordinates across the point
     FixedStageKey stages[8];
 
     std::string_view Bytes() const { return {reinterpret_cast<const char*>(this), sizeof *this}; }

@@ -108,13 +108,14 @@ std::string Operation(uint8_t op, const std::string& a0, const std::string& a1, 
     }
 }
 
-void EmitSample(std::string& s, const FixedStageKey& stage, int index)
+void EmitSample(std::string& s, const FixedStageKey& stage, int index, bool pointSprite)
 {
     if (!stage.textureType) {
         s += "    tex = vec4(0.0, 0.0, 0.0, 1.0);\n";
         return;
     }
-    std::string coord = "v_TEXCOORD" + Num(stage.coordSource);
+    std::string coord =
+        pointSprite ? std::string("vec4(gl_PointCoord, 0.0, 1.0)") : "v_TEXCOORD" + Num(stage.coordSource);
     const std::string sampler = "pm_s" + Num(index);
     if (stage.textureType == 2) {
         if (stage.projected)
@@ -130,9 +131,9 @@ void EmitSample(std::string& s, const FixedStageKey& stage, int index)
     s += "    tex = texture(" + sampler + ", " + coord + ");\n";
 }
 
-void EmitStage(std::string& s, const FixedStageKey& stage, int index)
+void EmitStage(std::string& s, const FixedStageKey& stage, int index, bool pointSprite)
 {
-    EmitSample(s, stage, index);
+    EmitSample(s, stage, index, pointSprite);
     const std::string c0 = Argument(stage.colorArg[0], index), c1 = Argument(stage.colorArg[1], index),
                       c2 = Argument(stage.colorArg[2], index);
     const std::string rgb = Operation(stage.colorOp, c0, c1, c2, ".rgb");
@@ -157,7 +158,7 @@ std::string GenerateFixedPixelShader(const FixedPixelKey& key)
     bool declared[8] = {};
     for (int i = 0; i < key.stageCount; ++i) {
         const FixedStageKey& stage = key.stages[i];
-        if (stage.textureType && !declared[stage.coordSource & 7]) {
+        if (stage.textureType && !key.pointSprite && !declared[stage.coordSource & 7]) {
             s += "in vec4 v_TEXCOORD" + Num(stage.coordSource & 7) + ";\n";
             declared[stage.coordSource & 7] = true;
         }
@@ -170,7 +171,7 @@ std::string GenerateFixedPixelShader(const FixedPixelKey& key)
          "    vec4 diffuse = v_COLOR0;\n    vec4 specular = v_COLOR1;\n"
          "    vec4 cur = diffuse;\n    vec4 temp = vec4(0.0);\n    vec4 tex = vec4(0.0, 0.0, 0.0, 1.0);\n";
     for (int i = 0; i < key.stageCount; ++i)
-        EmitStage(s, key.stages[i], i);
+        EmitStage(s, key.stages[i], i, key.pointSprite != 0);
     if (key.specularAdd) s += "    cur.rgb = clamp(cur.rgb + specular.rgb, 0.0, 1.0);\n";
     s += "    pm_FragColor = cur;\n    if (!pm_alpha_passes(cur.a)) discard;\n}\n";
     return s;

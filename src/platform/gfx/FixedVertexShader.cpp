@@ -153,6 +153,7 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
          "uniform vec4 pm_Lights[" +
          Num(kFixedLightCount * kLightVectors) +
          "];\n"
+         "uniform vec4 pm_PointParams;\nuniform vec4 pm_PointScale;\n"
          "out vec4 v_COLOR0;\nout vec4 v_COLOR1;\n";
     for (int stage = 0; stage < key.stageCount; ++stage)
         s += "out vec4 v_TEXCOORD" + Num(stage) + ";\n";
@@ -167,7 +168,8 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
              "    vec2 ndc = (p.xy + 0.5 - pm_Viewport.xy) * pm_Viewport.zw * 2.0 - 1.0;\n"
              "    gl_Position = vec4(ndc * w, (p.z * 2.0 - 1.0) * w, w);\n"
              "    vec3 P = vec3(0.0);\n    vec3 N = vec3(0.0, 0.0, -1.0);\n"
-             "    v_COLOR0 = vtxColor0;\n    v_COLOR1 = vtxColor1;\n";
+             "    v_COLOR0 = vtxColor0;\n    v_COLOR1 = vtxColor1;\n"
+             "    gl_PointSize = clamp(pm_PointParams.x, pm_PointParams.y, pm_PointParams.z);\n";
         EmitTexCoords(s, key);
         s += "}\n";
         return s;
@@ -181,6 +183,13 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
              ");\n    v_COLOR0 = vtxColor0;\n    v_COLOR1 = vtxColor1;\n";
     }
     EmitTexCoords(s, key);
+    s += "    float pointSize = pm_PointParams.x;\n";
+    if (key.pointScale)
+        s += "    float eyeDistance = length(P);\n"
+             "    pointSize = pm_PointParams.w * pointSize * sqrt(1.0 / max(pm_PointScale.x + "
+             "pm_PointScale.y * "
+             "eyeDistance + pm_PointScale.z * eyeDistance * eyeDistance, 1e-6));\n";
+    s += "    gl_PointSize = clamp(pointSize, pm_PointParams.y, pm_PointParams.z);\n";
     s += "    gl_Position = pm_WorldViewProj * vec4(in_POSITION0.xyz, 1.0);\n"
          "    pm_fix_position(true);\n}\n";
     return s;

@@ -29,6 +29,8 @@ struct GlProgram {
     GLint textureFactor = -1;
     GLint stageConstant = -1;
     GLint fog = -1;
+    GLint pointParams = -1;
+    GLint pointScale = -1;
 
     uint64_t posFixGeneration = ~0ull;
     uint64_t alphaGeneration = ~0ull;

@@ -176,6 +176,19 @@ TEST(GfxMultisample, RefusedSampleCountsFallBack)
     const auto pixels = ReadBack(*device);
     EXPECT_EQ(PixelAt(pixels, 8, 1, 4), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(pixels, 8, 6, 4), 0xFF000000u);
+
+    // A single-sampled target keeps drawing while the multisampled depth surface of the
+    // back buffer stays set: the depth surface that does not fit is left out.
+    auto target = device->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
+    ASSERT_TRUE(target);
+    device->SetRenderTarget(0, target->GetSurfaceLevel(0));
+    device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, PixelRect(0, 0, 4, 8, 0xFFFF0000).data(),
+                                      sizeof(TlVertex)),
+              S_OK_RESULT);
+    std::vector<uint8_t> rt;
+    device->ReadSurface(target->GetSurfaceLevel(0), ReadbackFormat::Bgra, &rt);
+    EXPECT_EQ(PixelAt(rt, 8, 1, 4), 0xFFFF0000u);
 }
 
 } // namespace pallomir::gfx::test

@@ -167,3 +167,33 @@ TEST(GfxTexture, CubeFacesAndMipLevelsAreSeparateSurfaces)
 }
 
 } // namespace pallomir::gfx::test
+
+namespace pallomir::gfx::test {
+
+TEST(GfxTexture, PointSpritesSpanTheTextureTopLeftFirst)
+{
+    auto device = MakeDevice(8, 8);
+    ASSERT_TRUE(device);
+    auto texture = MakeTexture(*device, 2, 2, kCorners);
+    ASSERT_TRUE(texture);
+    UseTexture(*device, texture.get());
+    const float size = 4.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &size, 4);
+    device->SetRenderState(RS_POINTSIZE, bits);
+    device->SetRenderState(RS_POINTSPRITEENABLE, 1);
+    device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    const TlVertex point = {3.5f, 3.5f, 0, 1, 0xFFFFFFFF, 0, 0};
+    device->SetFVF(kTlFvf);
+    ASSERT_EQ(device->DrawPrimitiveUP(PT_POINTLIST, 1, &point, sizeof point), S_OK_RESULT)
+        << device->LastError();
+    const auto pixels = ReadBack(*device);
+    EXPECT_EQ(PixelAt(pixels, 8, 2, 2), kCorners[0]);
+    EXPECT_EQ(PixelAt(pixels, 8, 5, 2), kCorners[1]);
+    EXPECT_EQ(PixelAt(pixels, 8, 2, 5), kCorners[2]);
+    EXPECT_EQ(PixelAt(pixels, 8, 5, 5), kCorners[3]);
+    EXPECT_EQ(PixelAt(pixels, 8, 1, 1), 0xFF000000u);
+    EXPECT_EQ(PixelAt(pixels, 8, 6, 6), 0xFF000000u);
+}
+
+} // namespace pallomir::gfx::test
