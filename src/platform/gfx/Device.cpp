@@ -49,6 +49,9 @@ Device::~Device()
     m_fvfDeclarations.clear();
     m_backBuffer.reset();
     m_autoDepth.reset();
+    // Whatever the engine still holds is cut loose: its GL objects die with the context.
+    for (Resource* resource : m_resources) resource->Orphan();
+    m_resources.clear();
     glDeleteVertexArrays(1, &m_vao);
     glDeleteFramebuffers(1, &m_drawFramebuffer);
     glDeleteFramebuffers(3, m_blitFramebuffers);
@@ -426,6 +429,7 @@ std::unique_ptr<Shader> Device::CreatePixelShader(const std::string& glsl)
 
 void Device::ForgetResource(const Resource* resource)
 {
+    m_resources.erase(const_cast<Resource*>(resource));
     for (Surface*& target : m_renderTargets)
         if (target == resource) {
             target = nullptr;

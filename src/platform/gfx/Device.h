@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pallomir::gfx {
@@ -162,6 +163,7 @@ public:
     size_t ProgramCount() const { return m_programs.size(); }
 
     // Called by resources.
+    void RegisterResource(Resource* resource) { m_resources.insert(resource); }
     void ForgetResource(const Resource* resource);
     void ForgetShader(unsigned id);
     void BufferStorageChanged(const GpuBuffer* buffer);
@@ -294,6 +296,7 @@ private:
     std::unordered_map<std::string, ProgramEntry> m_programs;
     std::unordered_map<std::string, GLuint> m_fixedShaders;
     std::string m_programKey;
+    std::unordered_set<Resource*> m_resources;
 };
 
 } // namespace pallomir::gfx

@@ -23,7 +23,7 @@ GpuBuffer::GpuBuffer(Device& device, uint32_t length, uint32_t usage, uint32_t p
 
 GpuBuffer::~GpuBuffer()
 {
-    if (m_name) glDeleteBuffers(1, &m_name);
+    if (m_name && !IsOrphaned()) glDeleteBuffers(1, &m_name);
 }
 
 GLenum GpuBuffer::GlUsage() const
@@ -35,6 +35,7 @@ HResult GpuBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t fl
 {
     if (!data) return ERR_INVALIDCALL;
     *data = nullptr;
+    if (IsOrphaned()) return ERR_INVALIDCALL;
     // A zero offset and size lock the whole buffer.
     if (offset == 0 && size == 0) size = Length();
     if (offset > Length() || size > Length() - offset) return ERR_INVALIDCALL;
@@ -55,7 +56,7 @@ HResult GpuBuffer::Lock(uint32_t offset, uint32_t size, void** data, uint32_t fl
 
 HResult GpuBuffer::Unlock()
 {
-    if (m_lockCount == 0) return ERR_INVALIDCALL;
+    if (m_lockCount == 0 || IsOrphaned()) return ERR_INVALIDCALL;
     if (--m_lockCount > 0) return S_OK_RESULT;
     if (m_dirtyEnd > m_dirtyBegin && m_name) {
         glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
@@ -75,7 +76,7 @@ HResult GpuBuffer::Unlock()
 
 HResult GpuBuffer::Grow(uint32_t newLength)
 {
-    if (m_lockCount > 0) return ERR_INVALIDCALL;
+    if (m_lockCount > 0 || IsOrphaned()) return ERR_INVALIDCALL;
     if (newLength <= Length()) return S_OK_RESULT;
     m_data.resize(newLength, 0);
     GlDrainErrors();

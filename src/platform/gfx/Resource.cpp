@@ -4,9 +4,11 @@
 
 namespace pallomir::gfx {
 
+Resource::Resource(Device& device) : m_device(&device) { device.RegisterResource(this); }
+
 Resource::~Resource()
 {
-    m_device->ForgetResource(this);
+    if (m_device) m_device->ForgetResource(this);
 }
 
 } // namespace pallomir::gfx

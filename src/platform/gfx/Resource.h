@@ -1,6 +1,8 @@
 #pragma once
 // Base of every object a device hands out. Destroying one tells the device, which drops
-// any binding of it, so a released texture or buffer is never drawn from.
+// any binding of it, so a released texture or buffer is never drawn from. A resource that
+// outlives its device is orphaned: it refuses further use and frees nothing in GL, whose
+// context went with the device.
 namespace pallomir::gfx {
 
 class Device;
@@ -12,11 +14,15 @@ public:
     Resource& operator=(const Resource&) = delete;
 
     Device& GetDevice() const { return *m_device; }
+    bool IsOrphaned() const { return m_device == nullptr; }
 
 protected:
-    explicit Resource(Device& device) : m_device(&device) {}
+    explicit Resource(Device& device);
 
 private:
+    friend class Device;
+    void Orphan() { m_device = nullptr; }
+
     Device* m_device;
 };
 

@@ -112,6 +112,7 @@ Shader::Shader(Device& device, Stage stage, const std::string& source, const Opt
 
 Shader::~Shader()
 {
+    if (IsOrphaned()) return;
     GetDevice().ForgetShader(m_id);
     if (m_object) glDeleteShader(m_object);
 }

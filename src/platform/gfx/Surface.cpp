@@ -33,7 +33,7 @@ Surface::Surface(Device& device, Texture& container, uint32_t face, uint32_t lev
 
 Surface::~Surface()
 {
-    if (m_renderbuffer) glDeleteRenderbuffers(1, &m_renderbuffer);
+    if (m_renderbuffer && !IsOrphaned()) glDeleteRenderbuffers(1, &m_renderbuffer);
 }
 
 bool Surface::IsDepth() const

@@ -42,7 +42,7 @@ Texture::Texture(Device& device, Kind kind, uint32_t width, uint32_t height, uin
 Texture::~Texture()
 {
     m_surfaces.clear();
-    if (m_name) glDeleteTextures(1, &m_name);
+    if (m_name && !IsOrphaned()) glDeleteTextures(1, &m_name);
 }
 
 uint32_t Texture::LevelWidth(uint32_t level) const
@@ -108,7 +108,8 @@ Surface* Texture::GetCubeMapSurface(uint32_t face, uint32_t level)
 
 HResult Texture::LockRect(uint32_t face, uint32_t level, LockedRect* locked, const Rect* rect, uint32_t flags)
 {
-    if (!locked || face >= FaceCount() || level >= m_levels || IsRenderTarget()) return ERR_INVALIDCALL;
+    if (!locked || face >= FaceCount() || level >= m_levels || IsRenderTarget() || IsOrphaned())
+        return ERR_INVALIDCALL;
     LevelData& data = Data(face, level);
     if (data.locked) return ERR_INVALIDCALL;
     const uint32_t w = LevelWidth(level), h = LevelHeight(level);
@@ -132,7 +133,7 @@ HResult Texture::LockRect(uint32_t face, uint32_t level, LockedRect* locked, con
 
 HResult Texture::UnlockRect(uint32_t face, uint32_t level)
 {
-    if (face >= FaceCount() || level >= m_levels) return ERR_INVALIDCALL;
+    if (face >= FaceCount() || level >= m_levels || IsOrphaned()) return ERR_INVALIDCALL;
     LevelData& data = Data(face, level);
     if (!data.locked) return ERR_INVALIDCALL;
     data.locked = false;
@@ -160,7 +161,7 @@ void Texture::Upload(uint32_t face, uint32_t level, const LevelData& data)
 
 void Texture::GenerateMipSubLevels()
 {
-    if (m_levels < 2 || m_pixel.compressed) return;
+    if (m_levels < 2 || m_pixel.compressed || IsOrphaned()) return;
     ScratchTextureBinding binding(Target(), m_name);
     glGenerateMipmap(Target());
 }

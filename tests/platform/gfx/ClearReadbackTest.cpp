@@ -67,3 +67,27 @@ TEST(GfxClear, SceneBracketsAreChecked)
 }
 
 } // namespace pallomir::gfx::test
+
+namespace pallomir::gfx::test {
+
+TEST(GfxLifetime, ResourcesOutlivingTheDeviceAreOrphaned)
+{
+    auto device = MakeDevice(4, 4);
+    ASSERT_TRUE(device);
+    auto texture = device->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED);
+    auto buffer = device->CreateVertexBuffer(64, 0, 0, POOL_MANAGED);
+    auto shader = device->CreatePixelShader("#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    ASSERT_TRUE(texture && buffer && shader);
+    device->SetTexture(0, texture.get());
+    device.reset();
+    EXPECT_TRUE(texture->IsOrphaned());
+    LockedRect locked;
+    EXPECT_NE(texture->LockRect(0, &locked, nullptr, 0), S_OK_RESULT);
+    void* data = nullptr;
+    EXPECT_NE(buffer->Lock(0, 0, &data, 0), S_OK_RESULT);
+    texture.reset();
+    buffer.reset();
+    shader.reset();
+}
+
+} // namespace pallomir::gfx::test
