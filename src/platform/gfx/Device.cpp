@@ -50,7 +50,8 @@ Device::~Device()
     m_backBuffer.reset();
     m_autoDepth.reset();
     // Whatever the engine still holds is cut loose: its GL objects die with the context.
-    for (Resource* resource : m_resources) resource->Orphan();
+    for (Resource* resource : m_resources)
+        resource->Orphan();
     m_resources.clear();
     glDeleteVertexArrays(1, &m_vao);
     glDeleteFramebuffers(1, &m_drawFramebuffer);

@@ -4,7 +4,10 @@
 
 namespace pallomir::gfx {
 
-Resource::Resource(Device& device) : m_device(&device) { device.RegisterResource(this); }
+Resource::Resource(Device& device) : m_device(&device)
+{
+    device.RegisterResource(this);
+}
 
 Resource::~Resource()
 {

@@ -76,7 +76,8 @@ TEST(GfxLifetime, ResourcesOutlivingTheDeviceAreOrphaned)
     ASSERT_TRUE(device);
     auto texture = device->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED);
     auto buffer = device->CreateVertexBuffer(64, 0, 0, POOL_MANAGED);
-    auto shader = device->CreatePixelShader("#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
+    auto shader =
+        device->CreatePixelShader("#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");
     ASSERT_TRUE(texture && buffer && shader);
     device->SetTexture(0, texture.get());
     device.reset();

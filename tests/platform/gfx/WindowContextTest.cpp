@@ -1,5 +1,6 @@
 #include "GfxTestSupport.h"
 
+#include "platform/gfx/DisplayModes.h"
 #include "platform/gfx/SdlWindowContext.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,29 @@ TEST(GfxWindow, PresentShowsTheBackBufferUpright)
     EXPECT_EQ(PixelAt(ReadBack(*device), 16, 0, 0), 0xFF00FF00u);
     device.reset();
     SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+} // namespace pallomir::gfx::test
+
+namespace pallomir::gfx::test {
+
+TEST(GfxDisplayModes, ModesAndSampleCounts)
+{
+    EXPECT_EQ(MultisampleCounts(0), std::vector<uint32_t>{0});
+    EXPECT_EQ(MultisampleCounts(4), (std::vector<uint32_t>{0, 2, 4}));
+    EXPECT_EQ(MultisampleCounts(6), (std::vector<uint32_t>{0, 2, 4}));
+    EXPECT_TRUE(ListDisplayModes(0).empty()); // before SDL video starts
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << SDL_GetError();
+    ASSERT_GE(DisplayCount(), 1);
+    DisplayMode desktop;
+    ASSERT_TRUE(DesktopDisplayMode(0, &desktop));
+    EXPECT_GT(desktop.width, 0u);
+    const auto modes = ListDisplayModes(0);
+    for (size_t i = 1; i < modes.size(); ++i)
+        EXPECT_FALSE(modes[i] == modes[i - 1]);
+    EXPECT_TRUE(ListDisplayModes(DisplayCount()).empty());
     SDL_Quit();
 }
 
