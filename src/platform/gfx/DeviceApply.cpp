@@ -383,6 +383,8 @@ FixedPixelKey Device::BuildFixedPixelKey() const
     }
     key.specularAdd = m_renderStates[RS_SPECULARENABLE] ? 1 : 0;
     key.pointSprite = m_renderStates[RS_POINTSPRITEENABLE] ? 1 : 0;
+    // Fog follows a supplied vertex program only if it writes v_FOG; the fixed one does.
+    key.fog = m_renderStates[RS_FOGENABLE] && !m_vertexShader ? 1 : 0;
     return key;
 }
 
@@ -411,6 +413,18 @@ FixedVertexKey Device::BuildFixedVertexKey(const VertexDeclaration& declaration,
         }
     }
     key.pointScale = !key.positionT && m_renderStates[RS_POINTSCALEENABLE];
+    if (rs[RS_FOGENABLE]) {
+        // Pixel fog wins over vertex fog; pre-transformed vertices carry their own factor
+        // in the specular alpha unless pixel fog is on.
+        const uint32_t table = rs[RS_FOGTABLEMODE], vertex = rs[RS_FOGVERTEXMODE];
+        if (table >= FOG_EXP && table <= FOG_LINEAR)
+            key.fogMode = uint8_t(table);
+        else if (vertex >= FOG_EXP && vertex <= FOG_LINEAR && !key.positionT)
+            key.fogMode = uint8_t(vertex);
+        else
+            key.fogMode = 4;
+        key.fogRange = rs[RS_RANGEFOGENABLE] && !(table >= FOG_EXP && table <= FOG_LINEAR) ? 1 : 0;
+    }
     key.stageCount = uint8_t(stages);
     for (int s = 0; s < stages; ++s) {
         const uint32_t index = m_stageStates[s][TSS_TEXCOORDINDEX];
@@ -597,6 +611,14 @@ void Device::ApplyFixedUniforms()
         float factor[4];
         ArgbToFloats(m_renderStates[RS_TEXTUREFACTOR], factor);
         glUniform4fv(p->textureFactor, 1, factor);
+    }
+    if (p->fog >= 0 || p->fogColor >= 0) {
+        const uint32_t* rs = m_renderStates;
+        glUniform4f(p->fog, BitsFloat(rs[RS_FOGSTART]), BitsFloat(rs[RS_FOGEND]),
+                    BitsFloat(rs[RS_FOGDENSITY]), 0.0f);
+        float colour[4];
+        ArgbToFloats(rs[RS_FOGCOLOR], colour);
+        glUniform4fv(p->fogColor, 1, colour);
     }
     if (p->pointParams >= 0) {
         const uint32_t* rs = m_renderStates;

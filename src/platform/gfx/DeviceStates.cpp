@@ -76,8 +76,15 @@ void Device::MarkRenderState(uint32_t state)
     case RS_AMBIENTMATERIALSOURCE:
     case RS_EMISSIVEMATERIALSOURCE:
     case RS_FOGENABLE:
+    case RS_FOGTABLEMODE:
+    case RS_FOGVERTEXMODE:
+    case RS_RANGEFOGENABLE:
         m_dirty |= DIRTY_PROGRAM;
         break;
+    case RS_FOGCOLOR:
+    case RS_FOGSTART:
+    case RS_FOGEND:
+    case RS_FOGDENSITY:
     case RS_POINTSIZE_MIN:
     case RS_POINTSIZE_MAX:
     case RS_POINTSCALE_A:

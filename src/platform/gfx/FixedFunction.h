@@ -32,6 +32,8 @@ struct FixedVertexKey {
     uint8_t texSetSize[8] = {};                // components of that set in the vertex, 0 absent
     uint8_t texTransform[8] = {};              // components transformed, 0 for none
     uint8_t pointScale = 0;                    // point size shrinks with distance
+    uint8_t fogMode = 0;                       // 0 none, FOG_EXP, FOG_EXP2, FOG_LINEAR, 4 from specular alpha
+    uint8_t fogRange = 0;                      // distance instead of depth
 
     std::string_view Bytes() const { return {reinterpret_cast<const char*>(this), sizeof *this}; }
 };
@@ -50,7 +52,7 @@ struct FixedStageKey {
 struct FixedPixelKey {
     uint8_t stageCount = 0;
     uint8_t specularAdd = 0;
-    uint8_t fog = 0;
+    uint8_t fog = 0;         // blend towards the fog colour by v_FOG.x
     uint8_t pointSprite = 0; // stages read coordinates across the point
     FixedStageKey stages[8];
 

@@ -155,6 +155,7 @@ void EmitStage(std::string& s, const FixedStageKey& stage, int index, bool point
 std::string GenerateFixedPixelShader(const FixedPixelKey& key)
 {
     std::string s = "#version 330 core\nin vec4 v_COLOR0;\nin vec4 v_COLOR1;\n";
+    if (key.fog) s += "in vec4 v_FOG;\nuniform vec4 pm_FogColor;\n";
     bool declared[8] = {};
     for (int i = 0; i < key.stageCount; ++i) {
         const FixedStageKey& stage = key.stages[i];
@@ -173,6 +174,7 @@ std::string GenerateFixedPixelShader(const FixedPixelKey& key)
     for (int i = 0; i < key.stageCount; ++i)
         EmitStage(s, key.stages[i], i, key.pointSprite != 0);
     if (key.specularAdd) s += "    cur.rgb = clamp(cur.rgb + specular.rgb, 0.0, 1.0);\n";
+    if (key.fog) s += "    cur.rgb = mix(pm_FogColor.rgb, cur.rgb, clamp(v_FOG.x, 0.0, 1.0));\n";
     s += "    pm_FragColor = cur;\n    if (!pm_alpha_passes(cur.a)) discard;\n}\n";
     return s;
 }

@@ -139,6 +139,29 @@ void EmitTexCoords(std::string& s, const FixedVertexKey& key)
     }
 }
 
+// The fog factor (1 = no fog) in v_FOG.x, from the eye distance d.
+void EmitFog(std::string& s, const FixedVertexKey& key, const std::string& distance)
+{
+    s += "    v_FOG = vec4(1.0);\n";
+    if (key.fogMode == 0) return;
+    if (key.fogMode == 4) {
+        s += "    v_FOG.x = v_COLOR1.a;\n";
+        return;
+    }
+    s += "    float fogDistance = abs(" + distance + ");\n";
+    switch (key.fogMode) {
+    case FOG_LINEAR:
+        s += "    v_FOG.x = clamp((pm_Fog.y - fogDistance) / max(pm_Fog.y - pm_Fog.x, 1e-6), 0.0, 1.0);\n";
+        break;
+    case FOG_EXP:
+        s += "    v_FOG.x = clamp(exp(-pm_Fog.z * fogDistance), 0.0, 1.0);\n";
+        break;
+    default:
+        s += "    v_FOG.x = clamp(exp(-pow(pm_Fog.z * fogDistance, 2.0)), 0.0, 1.0);\n";
+        break;
+    }
+}
+
 } // namespace
 
 std::string GenerateFixedVertexShader(const FixedVertexKey& key)
@@ -154,7 +177,8 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
          Num(kFixedLightCount * kLightVectors) +
          "];\n"
          "uniform vec4 pm_PointParams;\nuniform vec4 pm_PointScale;\n"
-         "out vec4 v_COLOR0;\nout vec4 v_COLOR1;\n";
+         "uniform vec4 pm_Fog;\n"
+         "out vec4 v_COLOR0;\nout vec4 v_COLOR1;\nout vec4 v_FOG;\n";
     for (int stage = 0; stage < key.stageCount; ++stage)
         s += "out vec4 v_TEXCOORD" + Num(stage) + ";\n";
     s += kVertexEpilogueGlsl;
@@ -171,6 +195,7 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
              "    v_COLOR0 = vtxColor0;\n    v_COLOR1 = vtxColor1;\n"
              "    gl_PointSize = clamp(pm_PointParams.x, pm_PointParams.y, pm_PointParams.z);\n";
         EmitTexCoords(s, key);
+        EmitFog(s, key, "w");
         s += "}\n";
         return s;
     }
@@ -183,6 +208,7 @@ std::string GenerateFixedVertexShader(const FixedVertexKey& key)
              ");\n    v_COLOR0 = vtxColor0;\n    v_COLOR1 = vtxColor1;\n";
     }
     EmitTexCoords(s, key);
+    EmitFog(s, key, key.fogRange ? "length(P)" : "P.z");
     s += "    float pointSize = pm_PointParams.x;\n";
     if (key.pointScale)
         s += "    float eyeDistance = length(P);\n"

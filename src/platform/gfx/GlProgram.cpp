@@ -78,6 +78,7 @@ std::unique_ptr<GlProgram> GlProgram::Link(GLuint vertex, GLuint pixel, std::str
     program->textureFactor = glGetUniformLocation(n, "pm_TFactor");
     program->stageConstant = glGetUniformLocation(n, "pm_StageConstant");
     program->fog = glGetUniformLocation(n, "pm_Fog");
+    program->fogColor = glGetUniformLocation(n, "pm_FogColor");
     program->pointParams = glGetUniformLocation(n, "pm_PointParams");
     program->pointScale = glGetUniformLocation(n, "pm_PointScale");
     BindSamplersAndBlocks(n);

@@ -29,6 +29,7 @@ struct GlProgram {
     GLint textureFactor = -1;
     GLint stageConstant = -1;
     GLint fog = -1;
+    GLint fogColor = -1;
     GLint pointParams = -1;
     GLint pointScale = -1;
 

@@ -59,7 +59,8 @@ TEST_F(GfxDepthStencil, DepthFunctionsAndWriteMask)
     device->SetRenderState(RS_ZENABLE, 1);
     device->SetRenderState(RS_ZFUNC, CMP_LESS);
     auto at = [](std::vector<TlVertex> quad, float z) {
-        for (auto& v : quad) v.z = z;
+        for (auto& v : quad)
+            v.z = z;
         return quad;
     };
     device->SetRenderState(RS_ZWRITEENABLE, 0);

@@ -1,5 +1,6 @@
 #include "GfxTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace pallomir::gfx::test {
@@ -92,6 +93,62 @@ TEST_F(GfxLighting, PointLightFallsOffWithDistance)
     EXPECT_EQ(back.attenuation1, 1.0f);
     EXPECT_TRUE(device->GetLightEnable(3));
     EXPECT_NE(device->GetLight(7, &back), S_OK_RESULT);
+}
+
+} // namespace pallomir::gfx::test
+
+namespace pallomir::gfx::test {
+
+namespace {
+
+uint32_t Bits(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return bits;
+}
+
+} // namespace
+
+TEST(GfxFog, LinearVertexFogAndSpecularAlphaFactor)
+{
+    auto device = MakeDevice(4, 4);
+    ASSERT_TRUE(device);
+    device->SetRenderState(RS_LIGHTING, 0);
+    device->SetRenderState(RS_ZENABLE, 0);
+    device->SetRenderState(RS_CULLMODE, CULL_NONE);
+    device->SetTextureStageState(0, TSS_COLOROP, TOP_SELECTARG1);
+    device->SetTextureStageState(0, TSS_COLORARG1, TA_DIFFUSE);
+    device->SetRenderState(RS_FOGENABLE, 1);
+    device->SetRenderState(RS_FOGCOLOR, 0xFFFF0000);
+    device->SetRenderState(RS_FOGVERTEXMODE, FOG_LINEAR);
+    device->SetRenderState(RS_FOGSTART, Bits(0.0f));
+    device->SetRenderState(RS_FOGEND, Bits(1.0f));
+    // Half way between fog start and end: half fog.
+    const LVertex quad[] = {{-1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                            {1, 1, 0.5f, 0xFFFFFFFF, 0, 0},
+                            {-1, -1, 0.5f, 0xFFFFFFFF, 0, 0},
+                            {1, -1, 0.5f, 0xFFFFFFFF, 0, 0}};
+    device->SetFVF(kLFvf);
+    device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex));
+    EXPECT_LE(ColorDistance(PixelAt(ReadBack(*device), 4, 1, 1), 0xFFFF8080), 2);
+
+    // Pre-transformed vertices bring their own fog factor in the specular alpha.
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t diffuse, specular;
+    };
+    const Vertex tl[] = {{-0.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0x40000000},
+                         {3.5f, -0.5f, 0, 1, 0xFFFFFFFF, 0x40000000},
+                         {-0.5f, 3.5f, 0, 1, 0xFFFFFFFF, 0x40000000},
+                         {3.5f, 3.5f, 0, 1, 0xFFFFFFFF, 0x40000000}};
+    device->SetFVF(FVF_XYZRHW | FVF_DIFFUSE | FVF_SPECULAR);
+    device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, tl, sizeof(Vertex));
+    EXPECT_LE(ColorDistance(PixelAt(ReadBack(*device), 4, 1, 1), 0xFFFF4040), 2);
+
+    device->SetRenderState(RS_FOGENABLE, 0);
+    device->DrawPrimitiveUP(PT_TRIANGLESTRIP, 2, tl, sizeof(Vertex));
+    EXPECT_EQ(PixelAt(ReadBack(*device), 4, 1, 1), 0xFFFFFFFFu);
 }
 
 } // namespace pallomir::gfx::test
