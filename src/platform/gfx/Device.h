@@ -226,6 +226,7 @@ private:
     GlProgram* FindProgram();
     GLuint FixedShaderObject(GLenum type, std::string_view key, const std::string& source);
     void MarkRenderState(uint32_t state);
+    void MarkConstants(int block, const void* first, size_t bytes);
 
     // Blits and readback (DeviceSurfaces.cpp).
     bool BindSurfaceFramebuffer(GLenum target, GLuint framebuffer, Surface* surface);
@@ -262,6 +263,12 @@ private:
     Shader* m_pixelShader = nullptr;
     ConstantBlock m_vsConstants;
     ConstantBlock m_psConstants;
+    // Bytes of each constant block changed since the last upload.
+    struct ConstantRange {
+        size_t begin = 0;
+        size_t end = sizeof(ConstantBlock);
+    };
+    ConstantRange m_constantRanges[2];
 
     // GL objects and what was last applied.
     uint32_t m_dirty = DIRTY_ALL;

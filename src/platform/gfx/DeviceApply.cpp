@@ -637,13 +637,15 @@ void Device::ApplyFixedUniforms()
 
 void Device::ApplyConstants()
 {
-    if (m_dirty & DIRTY_VS_CONSTANTS) {
-        glBindBuffer(GL_UNIFORM_BUFFER, m_constantBuffers[0]);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(ConstantBlock), &m_vsConstants);
-    }
-    if (m_dirty & DIRTY_PS_CONSTANTS) {
-        glBindBuffer(GL_UNIFORM_BUFFER, m_constantBuffers[1]);
-        glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(ConstantBlock), &m_psConstants);
+    const ConstantBlock* blocks[2] = {&m_vsConstants, &m_psConstants};
+    for (int i = 0; i < 2; ++i) {
+        ConstantRange& range = m_constantRanges[i];
+        if (range.end <= range.begin) continue;
+        glBindBuffer(GL_UNIFORM_BUFFER, m_constantBuffers[i]);
+        glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(range.begin), GLsizeiptr(range.end - range.begin),
+                        reinterpret_cast<const uint8_t*>(blocks[i]) + range.begin);
+        range.begin = sizeof(ConstantBlock);
+        range.end = 0;
     }
     m_dirty &= ~(DIRTY_VS_CONSTANTS | DIRTY_PS_CONSTANTS);
 }

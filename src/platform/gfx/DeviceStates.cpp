@@ -304,40 +304,56 @@ HResult CopyFlags(int32_t (*target)[4], uint32_t start, const int32_t* data, uin
 
 } // namespace
 
+void Device::MarkConstants(int block, const void* first, size_t bytes)
+{
+    const ConstantBlock& base = block == 0 ? m_vsConstants : m_psConstants;
+    const size_t begin = size_t(static_cast<const uint8_t*>(first) - reinterpret_cast<const uint8_t*>(&base));
+    ConstantRange& range = m_constantRanges[block];
+    range.begin = std::min(range.begin, begin);
+    range.end = std::max(range.end, begin + bytes);
+    m_dirty |= block == 0 ? DIRTY_VS_CONSTANTS : DIRTY_PS_CONSTANTS;
+}
+
 HResult Device::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count)
 {
-    m_dirty |= DIRTY_VS_CONSTANTS;
-    return CopyRegisters(m_vsConstants.c, kFloatConstantCount, start, data, count);
+    const HResult result = CopyRegisters(m_vsConstants.c, kFloatConstantCount, start, data, count);
+    if (Succeeded(result)) MarkConstants(0, m_vsConstants.c[start], sizeof(float) * 4 * count);
+    return result;
 }
 
 HResult Device::SetVertexShaderConstantI(uint32_t start, const int32_t* data, uint32_t count)
 {
-    m_dirty |= DIRTY_VS_CONSTANTS;
-    return CopyRegisters(m_vsConstants.i, kIntConstantCount, start, data, count);
+    const HResult result = CopyRegisters(m_vsConstants.i, kIntConstantCount, start, data, count);
+    if (Succeeded(result)) MarkConstants(0, m_vsConstants.i[start], sizeof(int32_t) * 4 * count);
+    return result;
 }
 
 HResult Device::SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count)
 {
-    m_dirty |= DIRTY_VS_CONSTANTS;
-    return CopyFlags(m_vsConstants.b, start, data, count);
+    const HResult result = CopyFlags(m_vsConstants.b, start, data, count);
+    if (Succeeded(result)) MarkConstants(0, m_vsConstants.b[start], sizeof(int32_t) * 4 * count);
+    return result;
 }
 
 HResult Device::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count)
 {
-    m_dirty |= DIRTY_PS_CONSTANTS;
-    return CopyRegisters(m_psConstants.c, kFloatConstantCount, start, data, count);
+    const HResult result = CopyRegisters(m_psConstants.c, kFloatConstantCount, start, data, count);
+    if (Succeeded(result)) MarkConstants(1, m_psConstants.c[start], sizeof(float) * 4 * count);
+    return result;
 }
 
 HResult Device::SetPixelShaderConstantI(uint32_t start, const int32_t* data, uint32_t count)
 {
-    m_dirty |= DIRTY_PS_CONSTANTS;
-    return CopyRegisters(m_psConstants.i, kIntConstantCount, start, data, count);
+    const HResult result = CopyRegisters(m_psConstants.i, kIntConstantCount, start, data, count);
+    if (Succeeded(result)) MarkConstants(1, m_psConstants.i[start], sizeof(int32_t) * 4 * count);
+    return result;
 }
 
 HResult Device::SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count)
 {
-    m_dirty |= DIRTY_PS_CONSTANTS;
-    return CopyFlags(m_psConstants.b, start, data, count);
+    const HResult result = CopyFlags(m_psConstants.b, start, data, count);
+    if (Succeeded(result)) MarkConstants(1, m_psConstants.b[start], sizeof(int32_t) * 4 * count);
+    return result;
 }
 
 HResult Device::GetVertexShaderConstantF(uint32_t start, float* data, uint32_t count) const

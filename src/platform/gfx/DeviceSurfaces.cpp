@@ -158,11 +158,16 @@ HResult Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     if (!InsideSurface(from, source->Desc()) || !InsideSurface(to, dest->Desc()))
         return Fail(ERR_INVALIDCALL, "blit rectangle outside its surface");
     const bool depth = source->IsDepth();
+    if (depth && source->Desc().multiSampleType != dest->Desc().multiSampleType)
+        return Fail(ERR_INVALIDCALL, "depth blits cannot resolve samples");
     if (depth &&
         (from.right - from.left != to.right - to.left || from.bottom - from.top != to.bottom - to.top))
         return Fail(ERR_INVALIDCALL, "depth blits cannot stretch");
     GLuint resolve = 0;
-    const GLuint read = ResolvedReadFramebuffer(source, &resolve);
+    const GLuint read = depth ? (BindSurfaceFramebuffer(GL_READ_FRAMEBUFFER, m_blitFramebuffers[0], source)
+                                     ? m_blitFramebuffers[0]
+                                     : 0)
+                              : ResolvedReadFramebuffer(source, &resolve);
     const bool ok = read && BindSurfaceFramebuffer(GL_DRAW_FRAMEBUFFER, m_blitFramebuffers[2], dest);
     if (ok) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
