@@ -121,6 +121,9 @@ bool Device::Initialise(std::string* error)
     glFrontFace(GL_CCW);
 
     if (!CreateBackBuffer(error)) return false;
+    // The immediate presentation interval does not wait for the display; the others do.
+    if (m_context->HasWindow())
+        m_context->SetSwapInterval(m_params.presentationInterval == kPresentIntervalImmediate ? 0 : 1);
     SetDefaultStates();
     return true;
 }

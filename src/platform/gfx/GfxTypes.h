@@ -86,6 +86,8 @@ struct VertexElement {
 // Terminates an element list.
 inline constexpr VertexElement kDeclEnd{0xFF, 0, DECLTYPE_UNUSED, 0, 0, 0};
 
+inline constexpr uint32_t kPresentIntervalImmediate = 0x80000000u;
+
 struct PresentParameters {
     uint32_t backBufferWidth = 640;
     uint32_t backBufferHeight = 480;

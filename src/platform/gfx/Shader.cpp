@@ -3,7 +3,8 @@
 #include "platform/gfx/Device.h"
 
 #include <atomic>
-#include <regex>
+#include <cctype>
+#include <vector>
 
 namespace pallomir::gfx {
 
@@ -35,13 +36,68 @@ namespace {
 
 std::atomic<unsigned> g_nextShaderId{1};
 
+struct Token {
+    std::string text;
+    size_t position;
+};
+
+// Identifiers and single punctuation characters of GLSL source, comments and the
+// preprocessor lines skipped: enough to find main and the colour output.
+std::vector<Token> Tokenise(const std::string& source)
+{
+    std::vector<Token> tokens;
+    size_t i = 0;
+    const size_t n = source.size();
+    auto identifierChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    while (i < n) {
+        const char c = source[i];
+        if (c == '/' && i + 1 < n && source[i + 1] == '/') {
+            i = source.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (c == '/' && i + 1 < n && source[i + 1] == '*') {
+            i = source.find("*/", i + 2);
+            if (i == std::string::npos) break;
+            i += 2;
+        } else if (c == '#') {
+            i = source.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (identifierChar(c)) {
+            const size_t begin = i;
+            while (i < n && identifierChar(source[i]))
+                ++i;
+            tokens.push_back({source.substr(begin, i - begin), begin});
+        } else {
+            if (!std::isspace(static_cast<unsigned char>(c))) tokens.push_back({std::string(1, c), i});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
 bool RenameMain(std::string& source)
 {
-    static const std::regex mainDecl(R"(\bvoid\s+main\s*\()");
-    std::smatch match;
-    if (!std::regex_search(source, match, mainDecl)) return false;
-    source.replace(size_t(match.position(0)), size_t(match.length(0)), "void pm_user_main(");
-    return true;
+    const std::vector<Token> tokens = Tokenise(source);
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (tokens[i].text == "void" && tokens[i + 1].text == "main" && tokens[i + 2].text == "(") {
+            source.replace(tokens[i + 1].position, 4, "pm_user_main");
+            return true;
+        }
+    }
+    return false;
+}
+
+// Name of the first vec4 output of a pixel program, empty when it has none.
+std::string ColourOutput(const std::string& source)
+{
+    const std::vector<Token> tokens = Tokenise(source);
+    for (size_t i = 0; i + 2 < tokens.size(); ++i) {
+        if (tokens[i].text != "out") continue;
+        size_t j = i + 1;
+        if (tokens[j].text == "highp" || tokens[j].text == "mediump" || tokens[j].text == "lowp") ++j;
+        if (j + 2 < tokens.size() && tokens[j].text == "vec4" && tokens[j + 2].text == ";")
+            return tokens[j + 1].text;
+    }
+    return {};
 }
 
 } // namespace
@@ -83,13 +139,11 @@ std::string WrapVertexProgram(const std::string& source, bool depthZeroToOne, st
 
 std::string WrapPixelProgram(const std::string& source, std::string* log)
 {
-    static const std::regex output(R"(\bout\s+(?:(?:highp|mediump|lowp)\s+)?vec4\s+(\w+)\s*;)");
-    std::smatch match;
-    if (!std::regex_search(source, match, output)) {
+    const std::string colour = ColourOutput(source);
+    if (colour.empty()) {
         if (log) *log = "the pixel program has no vec4 colour output";
         return {};
     }
-    const std::string colour = match[1].str();
     std::string out = source;
     if (!RenameMain(out)) {
         if (log) *log = "the pixel program has no main function";
