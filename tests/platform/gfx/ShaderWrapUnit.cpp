@@ -22,13 +22,14 @@ TEST(GfxShaderWrap, VertexMainIsWrappedWithThePositionFixUp)
 TEST(GfxShaderWrap, PixelProgramGetsTheAlphaTestOnItsColourOutput)
 {
     std::string log;
-    const std::string wrapped = WrapPixelProgram(
-        "#version 330 core\nin vec4 v_COLOR0;\nlayout(location = 0) out highp vec4 result;\n"
-        "void main() { result = v_COLOR0; }\n",
-        &log);
+    const std::string wrapped =
+        WrapPixelProgram("#version 330 core\nin vec4 v_COLOR0;\nlayout(location = 0) out highp vec4 result;\n"
+                         "void main() { result = v_COLOR0; }\n",
+                         &log);
     ASSERT_FALSE(wrapped.empty()) << log;
     EXPECT_NE(wrapped.find("pm_alpha_passes(result.a)"), std::string::npos);
-    EXPECT_TRUE(WrapPixelProgram("#version 330 core\nout vec3 c;\nvoid main() { c = vec3(1.0); }\n", &log).empty());
+    EXPECT_TRUE(
+        WrapPixelProgram("#version 330 core\nout vec3 c;\nvoid main() { c = vec3(1.0); }\n", &log).empty());
 }
 
 } // namespace pallomir::gfx::test
