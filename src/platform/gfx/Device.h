@@ -93,6 +93,9 @@ public:
     {
         return ReadSurface(m_backBuffer.get(), format, pixels);
     }
+    // Fills a rectangle of a colour surface (the whole surface without one) with a colour,
+    // regardless of viewport, scissor and write masks.
+    HResult ColorFill(Surface* surface, const Rect* rect, uint32_t color);
     // Copies a render target into a lockable texture level of the same size and format.
     HResult GetRenderTargetData(Surface* renderTarget, Surface* dest);
 

@@ -188,6 +188,24 @@ HResult Device::StretchRect(Surface* source, const Rect* sourceRect, Surface* de
     return ok ? S_OK_RESULT : Fail(ERR_INVALIDCALL, "the surfaces cannot be blitted");
 }
 
+HResult Device::ColorFill(Surface* surface, const Rect* rect, uint32_t color)
+{
+    if (!surface || surface->IsDepth()) return Fail(ERR_INVALIDCALL, "nothing to fill");
+    const Rect area = rect ? *rect : WholeRect(surface->Desc());
+    if (!InsideSurface(area, surface->Desc()))
+        return Fail(ERR_INVALIDCALL, "fill rectangle outside its surface");
+    if (!BindSurfaceFramebuffer(GL_DRAW_FRAMEBUFFER, m_blitFramebuffers[2], surface))
+        return Fail(ERR_INVALIDCALL, "the surface cannot be filled");
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    const float rgba[4] = {float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                           float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f};
+    glClearBufferfv(GL_COLOR, 0, rgba);
+    m_dirty |= DIRTY_BLEND | DIRTY_RASTER;
+    return S_OK_RESULT;
+}
+
 HResult Device::ReadSurface(Surface* surface, ReadbackFormat format, std::vector<uint8_t>* pixels)
 {
     if (!surface || !pixels || surface->IsDepth()) return Fail(ERR_INVALIDCALL, "nothing to read");

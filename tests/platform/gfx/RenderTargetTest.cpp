@@ -147,6 +147,29 @@ TEST_F(GfxRenderTarget, StretchRectScalesBetweenSurfaces)
     copy->UnlockRect(0);
 }
 
+TEST_F(GfxRenderTarget, ColorFillIgnoresViewportAndMasks)
+{
+    device->SetViewport(Viewport{0, 0, 2, 2, 0, 1});
+    device->SetRenderState(RS_COLORWRITEENABLE, 0);
+    const Rect area{2, 3, 6, 5};
+    ASSERT_EQ(device->ColorFill(target->GetSurfaceLevel(0), nullptr, 0xFF000000), S_OK_RESULT);
+    ASSERT_EQ(device->ColorFill(target->GetSurfaceLevel(0), &area, 0x80FF8000), S_OK_RESULT);
+    std::vector<uint8_t> pixels;
+    device->ReadSurface(target->GetSurfaceLevel(0), ReadbackFormat::Bgra, &pixels);
+    EXPECT_EQ(PixelAt(pixels, 8, 2, 3), 0x80FF8000u);
+    EXPECT_EQ(PixelAt(pixels, 8, 5, 4), 0x80FF8000u);
+    EXPECT_EQ(PixelAt(pixels, 8, 6, 4), 0xFF000000u);
+    EXPECT_EQ(PixelAt(pixels, 8, 2, 2), 0xFF000000u);
+    const Rect outside{0, 0, 9, 1};
+    EXPECT_NE(device->ColorFill(target->GetSurfaceLevel(0), &outside, 0), S_OK_RESULT);
+    // The write mask still holds for drawing afterwards.
+    device->SetRenderTarget(0, target->GetSurfaceLevel(0));
+    UseColour();
+    DrawStrip(*device, PixelRect(0, 0, 8, 8, 0xFFFFFFFF));
+    device->ReadSurface(target->GetSurfaceLevel(0), ReadbackFormat::Bgra, &pixels);
+    EXPECT_EQ(PixelAt(pixels, 8, 0, 0), 0xFF000000u);
+}
+
 TEST_F(GfxRenderTarget, ReleasedTargetIsUnbound)
 {
     device->SetRenderTarget(0, device->GetBackBuffer());
