@@ -461,8 +461,12 @@ void Device::ForgetResource(const Resource* resource)
             stream = Stream{};
             m_dirty |= DIRTY_INPUT;
         }
-    // A new buffer may get the GL name of a deleted one.
+    // A new buffer or texture may get the GL name of a deleted one, and GL unbinds deleted
+    // textures by itself: forget what was last given to GL.
     m_appliedInput = AppliedInput{};
+    std::memset(m_boundTextures, 0, sizeof m_boundTextures);
+    m_textureDirtyMask = 0xFFFF;
+    m_dirty |= DIRTY_TEXTURES;
     if (m_indices == resource) m_indices = nullptr;
     if (m_appliedInput.declaration == resource) m_appliedInput = AppliedInput{};
     if (m_declaration == resource) {
