@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -67,6 +68,8 @@ std::vector<uint8_t> ReadBack(Device& device)
 {
     std::vector<uint8_t> pixels;
     device.ReadBackBuffer(ReadbackFormat::Bgra, &pixels);
+    // Every GL call the device made so far was accepted.
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     return pixels;
 }
 

@@ -60,6 +60,20 @@ TEST(GfxTexture, LinearFilterOnTexelCentresCopiesExactly)
             EXPECT_LE(ColorDistance(PixelAt(pixels, 8, x, y), texels[y * 8 + x]), 1);
 }
 
+TEST(GfxTexture, ReplacedTextureIsSampledAfterTheOldOneIsReleased)
+{
+    auto device = MakeDevice(2, 2);
+    ASSERT_TRUE(device);
+    auto first = MakeTexture(*device, 1, 1, {0xFFFF0000});
+    UseTexture(*device, first.get());
+    DrawStrip(*device, PixelRect(0, 0, 2, 2, 0xFFFFFFFF));
+    first.reset(); // GL may hand its name to the next texture
+    auto second = MakeTexture(*device, 1, 1, {0xFF00FF00});
+    device->SetTexture(0, second.get());
+    DrawStrip(*device, PixelRect(0, 0, 2, 2, 0xFFFFFFFF));
+    EXPECT_EQ(PixelAt(ReadBack(*device), 2, 1, 1), 0xFF00FF00u);
+}
+
 TEST(GfxTexture, AddressModes)
 {
     auto device = MakeDevice(8, 2);
