@@ -216,8 +216,9 @@ TEST(GfxMultisample, RefusedSampleCountsFallBack)
     // Grabbing part of the multisampled back buffer into a smaller texture resolves first.
     auto grab = device->CreateTexture(2, 4, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
     const Rect left{0, 0, 4, 8};
-    ASSERT_EQ(device->StretchRect(device->GetBackBuffer(), &left, grab->GetSurfaceLevel(0), nullptr, TEXF_LINEAR),
-              S_OK_RESULT)
+    ASSERT_EQ(
+        device->StretchRect(device->GetBackBuffer(), &left, grab->GetSurfaceLevel(0), nullptr, TEXF_LINEAR),
+        S_OK_RESULT)
         << device->LastError();
     device->ReadSurface(grab->GetSurfaceLevel(0), ReadbackFormat::Bgra, &rt);
     EXPECT_EQ(PixelAt(rt, 2, 1, 2), 0xFFFFFFFFu);

@@ -74,6 +74,33 @@ TEST(GfxTexture, ReplacedTextureIsSampledAfterTheOldOneIsReleased)
     EXPECT_EQ(PixelAt(ReadBack(*device), 2, 1, 1), 0xFF00FF00u);
 }
 
+TEST(GfxTexture, AutomaticMipLevelsFollowLevelZero)
+{
+    auto device = MakeDevice(1, 1);
+    ASSERT_TRUE(device);
+    auto texture = device->CreateTexture(4, 4, 1, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->LevelCount(), 3u);
+    // A white ring around a black centre: the centre alone at full size, three quarters
+    // white once reduced to one texel.
+    LockedRect locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK_RESULT);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x) {
+            const bool centre = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + y * uint32_t(locked.pitch))[x] =
+                centre ? 0xFF000000 : 0xFFFFFFFF;
+        }
+    texture->UnlockRect(0);
+    UseTexture(*device, texture.get(), TEXF_LINEAR);
+    device->SetSamplerState(0, SAMP_MIPFILTER, TEXF_NONE);
+    DrawStrip(*device, PixelRect(0, 0, 1, 1, 0xFFFFFFFF));
+    EXPECT_LE(ColorDistance(PixelAt(ReadBack(*device), 1, 0, 0), 0xFF000000), 2);
+    device->SetSamplerState(0, SAMP_MIPFILTER, TEXF_POINT);
+    DrawStrip(*device, PixelRect(0, 0, 1, 1, 0xFFFFFFFF));
+    EXPECT_LE(ColorDistance(PixelAt(ReadBack(*device), 1, 0, 0), 0xFFBFBFBF), 2);
+}
+
 TEST(GfxTexture, AddressModes)
 {
     auto device = MakeDevice(8, 2);
