@@ -421,9 +421,9 @@ std::unique_ptr<Shader> Device::CreateVertexShader(const std::string& glsl, cons
     return shader;
 }
 
-std::unique_ptr<Shader> Device::CreatePixelShader(const std::string& glsl)
+std::unique_ptr<Shader> Device::CreatePixelShader(const std::string& glsl, const Shader::Options& options)
 {
-    auto shader = std::make_unique<Shader>(*this, Shader::Stage::Pixel, glsl, Shader::Options{});
+    auto shader = std::make_unique<Shader>(*this, Shader::Stage::Pixel, glsl, options);
     if (!shader->IsValid()) {
         Fail(ERR_INVALIDCALL, shader->Log());
         return nullptr;

@@ -110,7 +110,7 @@ public:
                                                    uint32_t pool);
     std::unique_ptr<VertexDeclaration> CreateVertexDeclaration(const VertexElement* elements);
     std::unique_ptr<Shader> CreateVertexShader(const std::string& glsl, const Shader::Options& options = {});
-    std::unique_ptr<Shader> CreatePixelShader(const std::string& glsl);
+    std::unique_ptr<Shader> CreatePixelShader(const std::string& glsl, const Shader::Options& options = {});
 
     // States.
     HResult SetRenderState(uint32_t state, uint32_t value);

@@ -493,7 +493,10 @@ GlProgram* Device::FindProgram()
                                                            GenerateFixedPixelShader(pixelKey));
     if (!vertex || !pixel) return nullptr;
     std::string log;
-    std::unique_ptr<GlProgram> program = GlProgram::Link(vertex, pixel, &log);
+    GlProgram::SamplerNames samplers;
+    for (const Shader* shader : {m_vertexShader, m_pixelShader})
+        if (shader) samplers.insert(samplers.end(), shader->Samplers().begin(), shader->Samplers().end());
+    std::unique_ptr<GlProgram> program = GlProgram::Link(vertex, pixel, samplers, &log);
     if (!program) {
         m_lastError = "programs failed to link: " + log;
         return nullptr;

@@ -42,7 +42,8 @@ GlProgram::~GlProgram()
     if (name) glDeleteProgram(name);
 }
 
-std::unique_ptr<GlProgram> GlProgram::Link(GLuint vertex, GLuint pixel, std::string* log)
+std::unique_ptr<GlProgram> GlProgram::Link(GLuint vertex, GLuint pixel, const SamplerNames& samplers,
+                                           std::string* log)
 {
     auto program = std::make_unique<GlProgram>();
     program->name = glCreateProgram();
@@ -82,6 +83,10 @@ std::unique_ptr<GlProgram> GlProgram::Link(GLuint vertex, GLuint pixel, std::str
     program->pointParams = glGetUniformLocation(n, "pm_PointParams");
     program->pointScale = glGetUniformLocation(n, "pm_PointScale");
     BindSamplersAndBlocks(n);
+    for (const auto& [samplerName, unit] : samplers) {
+        const GLint location = glGetUniformLocation(n, samplerName.c_str());
+        if (location >= 0) glUniform1i(location, unit);
+    }
     return program;
 }
 

@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pallomir::gfx {
 
@@ -12,7 +14,10 @@ struct GlProgram {
     ~GlProgram();
 
     // Links the two shader objects; null with the linker's text in log on failure.
-    static std::unique_ptr<GlProgram> Link(GLuint vertex, GLuint pixel, std::string* log);
+    // Samplers named pm_s<n> read stage n; others are bound by the given names.
+    using SamplerNames = std::vector<std::pair<std::string, int>>;
+    static std::unique_ptr<GlProgram> Link(GLuint vertex, GLuint pixel, const SamplerNames& samplers,
+                                           std::string* log);
 
     GLuint name = 0;
     GLint posFix = -1;

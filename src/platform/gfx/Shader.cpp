@@ -156,7 +156,7 @@ std::string WrapPixelProgram(const std::string& source, std::string* log)
 }
 
 Shader::Shader(Device& device, Stage stage, const std::string& source, const Options& options)
-    : Resource(device), m_stage(stage), m_id(g_nextShaderId++)
+    : Resource(device), m_stage(stage), m_samplers(options.samplers), m_id(g_nextShaderId++)
 {
     m_source = stage == Stage::Vertex ? WrapVertexProgram(source, options.depthZeroToOne, &m_log)
                                       : WrapPixelProgram(source, &m_log);

@@ -6,6 +6,8 @@
 
 #include <epoxy/gl.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pallomir::gfx {
 
@@ -17,6 +19,8 @@ public:
         // Vertex programs: true when the program writes clip-space depth in 0..w (the
         // device's convention) and the device must convert it to GL's -w..w.
         bool depthZeroToOne = true;
+        // Sampler uniforms named otherwise than pm_s<n>, with the stage (sampler) each reads.
+        std::vector<std::pair<std::string, int>> samplers;
     };
 
     Shader(Device& device, Stage stage, const std::string& source, const Options& options);
@@ -27,6 +31,7 @@ public:
     GLuint Object() const { return m_object; }
     const std::string& Log() const { return m_log; }
     const std::string& Source() const { return m_source; }
+    const std::vector<std::pair<std::string, int>>& Samplers() const { return m_samplers; }
     unsigned Id() const { return m_id; }
 
 private:
@@ -34,6 +39,7 @@ private:
     GLuint m_object = 0;
     std::string m_source;
     std::string m_log;
+    std::vector<std::pair<std::string, int>> m_samplers;
     unsigned m_id;
 };
 

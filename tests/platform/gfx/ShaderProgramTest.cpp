@@ -116,6 +116,27 @@ TEST(GfxShaders, HalfPixelShiftedQuadCopiesTexelsExactly)
             EXPECT_LE(ColorDistance(PixelAt(pixels, 8, x, y), texels[y * 8 + x]), 1) << x << "," << y;
 }
 
+TEST(GfxShaders, SamplersBoundByName)
+{
+    auto device = MakeDevice(4, 4);
+    ASSERT_TRUE(device);
+    Shader::Options options;
+    options.samplers = {{"colorSampler", 1}};
+    auto ps = device->CreatePixelShader(
+        "#version 330 core\nuniform sampler2D colorSampler;\nin vec4 v_TEXCOORD0;\n"
+        "out vec4 result;\nvoid main() { result = texture(colorSampler, v_TEXCOORD0.xy); }\n",
+        options);
+    ASSERT_TRUE(ps) << device->LastError();
+    auto red = MakeTexture(*device, 1, 1, {0xFFFF0000});
+    auto blue = MakeTexture(*device, 1, 1, {0xFF0000FF});
+    device->SetTexture(0, red.get());
+    device->SetTexture(1, blue.get());
+    device->SetPixelShader(ps.get());
+    device->SetRenderState(RS_LIGHTING, 0);
+    DrawStrip(*device, PixelRect(0, 0, 4, 4, 0xFFFFFFFF));
+    EXPECT_EQ(PixelAt(ReadBack(*device), 4, 1, 1), 0xFF0000FFu);
+}
+
 TEST(GfxShaders, ProgramErrorsComeBackAsText)
 {
     auto device = MakeDevice(4, 4);
