@@ -284,7 +284,6 @@ private:
     GLuint m_streamingBuffer = 0;
     GLuint m_streamingIndexBuffer = 0;
     GlProgram* m_program = nullptr;
-    bool m_userVertexInput = false;
     uint64_t m_viewportGeneration = 1;
     uint64_t m_alphaGeneration = 1;
     uint64_t m_fixedGeneration = 1;
