@@ -2,6 +2,7 @@
 
 #include "Data/CTQString.h"
 #include "IO/CTQLog.h"
+#include "platform/window/CTQWindow.h"
 #include "platform/window/TQVideo.h"
 
 #include <SDL.h>
@@ -23,6 +24,19 @@ Uint32 KindFlags(const TQMessageBoxRequest& request)
     }
 }
 
+// SDL tries a desktop helper program first when a box has no parent window, and on X
+// displays that attempt can take the whole display down. A parent avoids it: the window
+// that has the keyboard, else the main window, else a hidden window kept for this purpose
+// (centred, so the box appears in the middle of the screen).
+SDL_Window* ParentWindow()
+{
+    if (SDL_Window* focus = SDL_GetKeyboardFocus()) return focus;
+    if (SDL_Window* main = CTQWindow::MainSDLWindow()) return main;
+    static SDL_Window* hidden = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 320,
+                                                 SDL_WINDOW_HIDDEN);
+    return hidden;
+}
+
 } // namespace
 
 std::string CTQSDLMessageBoxPresenter::MessageText(const TQMessageBoxRequest& request)
@@ -41,7 +55,7 @@ void CTQSDLMessageBoxPresenter::Present(const TQMessageBoxRequest& request)
     };
     SDL_MessageBoxData data{};
     data.flags = KindFlags(request) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-    data.window = SDL_GetKeyboardFocus();
+    data.window = ParentWindow();
     data.title = request.caption.c_str();
     data.message = text.c_str();
     data.numbuttons = request.plain ? 1 : 2; // a plain box has "OK" only

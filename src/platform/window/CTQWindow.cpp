@@ -18,6 +18,7 @@ namespace {
 
 std::atomic<int> g_registrations{0};
 std::atomic<bool> g_registered{false};
+std::atomic<SDL_Window*> g_mainWindow{nullptr};
 
 // Events that CTQWindow::PostMessage puts into SDL's queue carry this type.
 Uint32 PostedEventType()
@@ -64,11 +65,15 @@ CTQWindow::CTQWindow(void* instance) : m_pInstance(instance)
 CTQWindow::~CTQWindow()
 {
     m_bTearingDown = true;
+    SDL_Window* self = m_pWindow;
+    g_mainWindow.compare_exchange_strong(self, nullptr);
     if (m_pWindow) SDL_DestroyWindow(m_pWindow);
     if (m_pIcon) SDL_FreeSurface(static_cast<SDL_Surface*>(m_pIcon));
 }
 
 int CTQWindow::ClassRegistrations() { return g_registrations.load(); }
+
+SDL_Window* CTQWindow::MainSDLWindow() { return g_mainWindow.load(); }
 
 void CTQWindow::AddHandler(unsigned message, Handler handler)
 {
@@ -95,8 +100,13 @@ void CTQWindow::Create(std::uint32_t style, int clientWidth, int clientHeight)
     SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           clientWidth, clientHeight, flags);
     if (!window) throw CTQException("Window creation failed in CTQWindow::Create!");
-    if (m_pWindow) SDL_DestroyWindow(m_pWindow);
+    if (m_pWindow) {
+        SDL_Window* previous = m_pWindow;
+        g_mainWindow.compare_exchange_strong(previous, nullptr);
+        SDL_DestroyWindow(m_pWindow);
+    }
     m_pWindow = window;
+    g_mainWindow.store(window);
     m_uStyle = style;
     m_bCreated = true;
     m_bClosed = false;

@@ -75,6 +75,8 @@ public:
 
     // Shows or hides the mouse pointer over the program's windows.
     static void ShowCursor(bool show);
+    // The SDL window of the most recently created CTQWindow still alive, or null.
+    static SDL_Window* MainSDLWindow();
     // How often the process started the video system for a window (once at most).
     static int ClassRegistrations();
 
