@@ -1,0 +1,122 @@
+#pragma once
+// Helpers for tests that need a real X display (label x11): a window manager for the test's
+// lifetime and xdotool to find windows and press keys like a person.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace pallomir::test {
+
+// Standard output of a shell command, without the final line break.
+inline std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    return output;
+}
+
+// Tries a check every 100 ms, at most `attempts` times.
+template <class Check> bool Eventually(Check check, int attempts = 100)
+{
+    for (int i = 0; i < attempts; ++i) {
+        if (check()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// The id of the first shown window whose title is exactly `title`, or "". The window tree
+// is read with xwininfo, which also understands titles stored as UTF-8 only (as SDL's
+// message boxes store them).
+inline std::string FindWindow(const std::string& title)
+{
+    const std::string tree = RunCommand("xwininfo -root -tree 2>/dev/null");
+    const std::string needle = " \"" + title + "\":";
+    for (std::size_t at = tree.find(needle); at != std::string::npos; at = tree.find(needle, at + 1)) {
+        const std::size_t lineStart = tree.rfind('\n', at) + 1;
+        const std::size_t idStart = tree.find_first_not_of(' ', lineStart);
+        const std::string id = tree.substr(idStart, at - idStart);
+        if (RunCommand("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos) return id;
+    }
+    return "";
+}
+
+inline std::string WaitForWindow(const std::string& title)
+{
+    std::string id;
+    Eventually([&] { return !(id = FindWindow(title)).empty(); });
+    return id;
+}
+
+// Gives a window the focus and types keys into it (xdotool key names, e.g. "Escape").
+inline void PressKeys(const std::string& window, const std::string& keys)
+{
+    RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool key --clearmodifiers " + keys);
+}
+
+// Clicks at a point given in the window's own coordinates.
+inline void ClickAt(const std::string& window, int x, int y)
+{
+    RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool mousemove --window " + window +
+               " --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// Runs openbox while the test lives, unless a window manager is already there.
+class X11Session {
+public:
+    X11Session()
+    {
+        if (!HasDisplay()) return;
+        if (WindowManagerRuns()) return;
+        char program[] = "openbox";
+        char option[] = "--sm-disable";
+        char* argv[] = {program, option, nullptr};
+        if (posix_spawnp(&m_pid, program, nullptr, nullptr, argv, environ) != 0) {
+            m_pid = 0;
+            return;
+        }
+        Eventually([] { return WindowManagerRuns(); });
+    }
+    ~X11Session()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            int status = 0;
+            waitpid(m_pid, &status, 0);
+        }
+    }
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+
+    static bool HasDisplay()
+    {
+        const char* display = std::getenv("DISPLAY");
+        return display && *display;
+    }
+
+private:
+    static bool WindowManagerRuns()
+    {
+        return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+    }
+
+    pid_t m_pid = 0;
+};
+
+} // namespace pallomir::test
