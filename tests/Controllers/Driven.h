@@ -2,10 +2,12 @@
 // What controller tests drive: a parameter of any value class that counts its change
 // notifications, and a modifier with one parameter for whole-demo tests.
 #include "Data/Exceptions/CTQException.h"
+#include "Data/TestStreams.h"
 #include "DemoSys/CTQAnimatable.h"
 #include "DemoSys/CTQController.h"
 #include "DemoSys/CTQModifier.h"
 #include "DemoSys/CTQParam.h"
+#include "IO/ILog.h"
 
 #include <functional>
 #include <string>
@@ -22,6 +24,15 @@ inline std::string Failure(const std::function<void()>& f)
     }
     return "<no exception>";
 }
+
+// A log that keeps every channel in memory.
+class MemoryLogForDemo : public Tolvark::IO::ILog {
+public:
+    Tolvark::IO::ITQOStream<char>* GetErrorStream() override { return &text; }
+    Tolvark::IO::ITQOStream<char>* GetDebugStream() override { return &text; }
+    Tolvark::IO::ITQOStream<char>* GetInfoStream() override { return &text; }
+    StringOStream text;
+};
 
 // A parameter over value (of class V) that counts notifications.
 template <class V> struct Driven {

@@ -5,11 +5,9 @@
 #include "Data/CTQEnum.h"
 #include "Data/Color.h"
 #include "Data/TQValueTypes.h"
-#include "Data/TestStreams.h"
 #include "DemoSys/CTQDemo.h"
 #include "DemoSys/IEntityFactory.h"
 #include "Driven.h"
-#include "IO/ILog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +19,6 @@ using namespace Tolvark::DemoSys;
 using namespace pallomir::test;
 
 namespace {
-
-class MemoryLogForDemo : public Tolvark::IO::ILog {
-public:
-    Tolvark::IO::ITQOStream<char>* GetErrorStream() override { return &text; }
-    Tolvark::IO::ITQOStream<char>* GetDebugStream() override { return &text; }
-    Tolvark::IO::ITQOStream<char>* GetInfoStream() override { return &text; }
-    StringOStream text;
-};
 
 // Attaches a new controller of class C to driven and adds the key frames (time, text).
 template <class C, class V>
