@@ -310,11 +310,12 @@ TEST(MixerController, IntegerMixerTruncatesEachSide)
 
 TEST(MixerController, SampledWithTheControllersThatDriveIt)
 {
-    MemoryLogForDemo log;
-    CTQDemo demo(&log);
+    // The factories outlive the demo, which destroys its entities through them.
     CTQEntitityFactory<CDrivenModifier<CTQFloat>> modifiers;
     CTQEntitityFactory<CFloatMixerController> mixers;
     CTQEntitityFactory<CSineController> sines;
+    MemoryLogForDemo log;
+    CTQDemo demo(&log);
     auto place = [&](IEntityFactory& factory, const char* name) {
         IEntity* entity = factory.Create();
         entity->SetName(name);

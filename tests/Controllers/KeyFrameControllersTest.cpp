@@ -278,11 +278,12 @@ TEST(HoldController, EnumerationNamesThatAreNotEntriesFailTheUpdate)
 
 TEST(KeyFrameControllers, SampledLikeTheEditorDoes)
 {
-    MemoryLogForDemo log;
-    CTQDemo demo(&log);
+    // The factories outlive the demo, which destroys its entities through them.
     CTQEntitityFactory<CDrivenModifier<CTQInt>> modifiers;
     CTQEntitityFactory<CLinearInterpolatorController> lerps;
     CCatmullRomFactory splines;
+    MemoryLogForDemo log;
+    CTQDemo demo(&log);
     IEntity* target = modifiers.Create();
     target->SetName("Logo");
     demo.PlaceNewEntity(target);

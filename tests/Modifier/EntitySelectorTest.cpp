@@ -61,9 +61,11 @@ public:
 // The demo "__global__" ($global), then one complex per named entity, and a selector that
 // is not part of the demo unless placed.
 struct Demo {
-    FakeHost host;
+    // The factories outlive the demo, which destroys its entities through them.
     CTQEntitityFactory<CPlayed> played;
     CTQEntitityFactory<CEntitySelectorModifier> selectors;
+    CTQEntitityFactory<CHoldValueController> holds;
+    FakeHost host;
     CEntitySelectorModifier* selector = nullptr;
 
     explicit Demo(std::initializer_list<const char*> names)
@@ -107,8 +109,7 @@ TEST(EntitySelector, ListsTheCurrentEntitiesAndSelectsByName)
 {
     Demo d({"A"});
     // B, a controller of A, joins A's complex after it.
-    CTQEntitityFactory<CHoldValueController> holds;
-    d.Make(holds, "B", true);
+    d.Make(d.holds, "B", true);
     d.host.demo.AttachController("B", d.host.demo.FindComplexHolding("B")->GetName(), "A", "Level",
                                  d.host.demo.FindComplexHolding("A")->GetName());
     IObject& modifiers = d.Modifiers(*d.selector);
@@ -222,8 +223,7 @@ TEST(EntitySelector, AHoldControllerSwitchesThePlayedEntityOverTime)
 {
     Demo d({"A", "B"});
     d.host.demo.PlaceNewEntity(d.selector);
-    CTQEntitityFactory<CHoldValueController> holds;
-    IEntity* hold = d.Make(holds, "Switch", true);
+    IEntity* hold = d.Make(d.holds, "Switch", true);
     d.Modifiers(*d.selector).GetRange(); // the names must be known before key frames apply
     d.host.demo.AttachController("Switch", d.host.demo.FindComplexHolding("Switch")->GetName(), "Selector",
                                  "Modifiers", d.host.demo.FindComplexHolding("Selector")->GetName());
