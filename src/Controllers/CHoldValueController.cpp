@@ -24,7 +24,12 @@ bool SameText(const Data::IObject& current, const Data::IObject& value)
     return Data::CTQString::Compare(current.ToString(), value.ToString()) == 0;
 }
 
-CTQNamedType g_CRenderTargetRefType(CHoldValueController::kRenderTargetRefTypeName);
+// The engine's render target reference, known here by its type name.
+Data::IType* RenderTargetRefType()
+{
+    static CTQNamedType type(CHoldValueController::kRenderTargetRefTypeName);
+    return &type;
+}
 
 // The descriptor of the attached render target reference parameter: its key frame values are
 // made by it, since the class belongs to the engine.
@@ -67,7 +72,7 @@ CHoldValueController::CHoldValueController(IEntityFactory* factory) : CTQControl
     m_supportedTypes.Add(Data::CTQType<Data::CTQUInt>::Instance());
     m_supportedTypes.Add(Data::CTQType<Data::CTQFloat>::Instance());
     m_supportedTypes.Add(Data::CTQType<Data::CTQEnum>::Instance());
-    m_supportedTypes.Add(&g_CRenderTargetRefType);
+    m_supportedTypes.Add(RenderTargetRefType());
     m_CStrict = true;
     auto* group = new CTQGizmo("params");
     AddParam(group);
