@@ -1,0 +1,6 @@
+#pragma once
+// The factory of the Catmull-Rom controller.
+#include "Controllers/CCatmullRomController.h"
+#include "DemoSys/IEntityFactory.h"
+
+class CCatmullRomFactory : public Tolvark::DemoSys::CTQEntitityFactory<CCatmullRomController> {};

@@ -1,0 +1,28 @@
+#include "Modifier/TQEntityByNumber.h"
+
+#include "DemoSys/CTQDemo.h"
+#include "DemoSys/IDemoHost.h"
+
+namespace Tolvark::DemoSys {
+
+IEntity* TQGetEntityByNumber(IDemoHost* host, int n)
+{
+    if (!host || n < 0) return nullptr;
+    for (const CTQComplex* complex : host->GetDemo().GetComplexes()) {
+        const auto& vertices = complex->GetVertices();
+        if (static_cast<unsigned>(n) < vertices.Size()) return vertices[static_cast<unsigned>(n)]->value;
+        n -= static_cast<int>(vertices.Size());
+    }
+    return nullptr;
+}
+
+bool TQIsEntityOfDemo(IDemoHost* host, const IEntity* entity)
+{
+    if (!host || !entity) return false;
+    for (const CTQComplex* complex : host->GetDemo().GetComplexes())
+        for (const auto* vertex : complex->GetVertices())
+            if (vertex->value == entity) return true;
+    return false;
+}
+
+} // namespace Tolvark::DemoSys
