@@ -180,6 +180,26 @@ TEST(ImageDecoder, HugeDeclaredSizeIsRefused)
     EXPECT_NE(result.error.find("PNG"), std::string::npos) << result.error;
 }
 
+TEST(ImageDecoder, JpegHuffmanTableWithTooManyCodesIsRefused)
+{
+    // More than 256 codes in one table would overrun the decoder's tables; such a file is
+    // refused before it is decoded, wherever the table sits.
+    const std::string jpeg = Data("blocks.jpg");
+    const std::size_t dht = jpeg.find("\xFF\xC4");
+    ASSERT_NE(dht, std::string::npos);
+    std::string damaged = jpeg;
+    damaged.replace(dht + 5, 16, std::string(16, '\x40')); // 16 x 64 codes
+    const TQImageResult result = Decode(damaged);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.error, "JPEG image could not be decoded: corrupt Huffman table");
+
+    const std::size_t lastDht = jpeg.rfind("\xFF\xC4");
+    ASSERT_NE(lastDht, dht);
+    damaged = jpeg;
+    damaged.replace(lastDht + 5, 16, std::string(16, '\x40'));
+    EXPECT_EQ(Decode(damaged).error, "JPEG image could not be decoded: corrupt Huffman table");
+}
+
 TEST(ImageDecoder, TruncatedAndDamagedFilesNeverReadOutside)
 {
     // Every prefix of each file, and random damage: each decode either fails with a text or
