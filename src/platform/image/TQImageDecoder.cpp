@@ -1,7 +1,7 @@
 #include "platform/image/TQImageDecoder.h"
 
 #include "platform/image/TQDdsReader.h"
-#include "platform/image/TQJpegPrecheck.h"
+#include "platform/image/TQStbInputGuards.h"
 
 #include <stb/stb_image.h>
 
@@ -70,6 +70,11 @@ TQImageResult DecodeWithStb(const void* data, std::size_t size, TQImageFileType 
     if (type == TQImageFileType::Jpeg) {
         std::string refusal = TQCheckJpegTables(data, size);
         if (!refusal.empty()) return TQImageResult::Failure(std::move(refusal));
+    }
+    std::string cleaned;
+    if (type == TQImageFileType::Png && TQDropEmptyPngData(data, size, cleaned)) {
+        data = cleaned.data();
+        size = cleaned.size();
     }
     int width = 0, height = 0, channels = 0;
     std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_from_memory(

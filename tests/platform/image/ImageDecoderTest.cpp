@@ -200,6 +200,19 @@ TEST(ImageDecoder, JpegHuffmanTableWithTooManyCodesIsRefused)
     EXPECT_EQ(Decode(damaged).error, "JPEG image could not be decoded: corrupt Huffman table");
 }
 
+TEST(ImageDecoder, PngWithEmptyDataChunksDecodes)
+{
+    // Empty IDAT chunks are legal; one before the first real one must not upset the decoder.
+    const std::string png = Data("rgba.png");
+    const std::string emptyIdat("\0\0\0\0IDAT\x35\xAF\x06\x1E", 12);
+    std::string padded = png;
+    padded.insert(33, emptyIdat);                 // after the signature and the header chunk
+    padded.insert(padded.size() - 12, emptyIdat); // before the end chunk
+    const TQImageResult result = Decode(padded);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.image.Surface().bytes, Decode(png).image.Surface().bytes);
+}
+
 TEST(ImageDecoder, TruncatedAndDamagedFilesNeverReadOutside)
 {
     // Every prefix of each file, and random damage: each decode either fails with a text or

@@ -1,6 +1,7 @@
-#include "platform/image/TQJpegPrecheck.h"
+#include "platform/image/TQStbInputGuards.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace Tolvark::Platform {
 namespace {
@@ -58,7 +59,44 @@ std::size_t SkipEntropyData(const Reader& r, std::size_t pos)
     return r.size;
 }
 
+std::uint32_t ReadBe32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Calls `chunk(offset, total bytes, empty IDAT?)` for each whole chunk after the signature;
+// returns where the whole chunks end.
+template <typename F> std::size_t ForEachPngChunk(const std::uint8_t* bytes, std::size_t size, F chunk)
+{
+    std::size_t pos = 8;
+    while (pos + 12 <= size) {
+        const std::uint64_t length = ReadBe32(bytes + pos);
+        if (length > size - pos - 12) break;
+        const bool emptyData = length == 0 && std::memcmp(bytes + pos + 4, "IDAT", 4) == 0;
+        chunk(pos, static_cast<std::size_t>(length) + 12, emptyData);
+        pos += static_cast<std::size_t>(length) + 12;
+    }
+    return pos;
+}
+
 } // namespace
+
+bool TQDropEmptyPngData(const void* data, std::size_t size, std::string& cleaned)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (size < 8) return false;
+    bool found = false;
+    ForEachPngChunk(bytes, size, [&found](std::size_t, std::size_t, bool emptyData) { found |= emptyData; });
+    if (!found) return false;
+    cleaned.assign(reinterpret_cast<const char*>(bytes), 8);
+    const std::size_t end =
+        ForEachPngChunk(bytes, size, [&](std::size_t pos, std::size_t length, bool emptyData) {
+            if (!emptyData) cleaned.append(reinterpret_cast<const char*>(bytes) + pos, length);
+        });
+    cleaned.append(reinterpret_cast<const char*>(bytes) + end, size - end);
+    return true;
+}
 
 std::string TQCheckJpegTables(const void* data, std::size_t size)
 {
