@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using pallomir::test::BackgroundChild;
 using pallomir::test::ChildResult;
 using pallomir::test::PlayerBinary;
@@ -91,4 +96,37 @@ TEST_F(EditorLink, AnswersCarryTheTokenTypeAndUnknownTypesComeBackUnchanged)
     EXPECT_EQ(Command({"quit"}), "type 1: OK\n");
     EXPECT_EQ(m_player->Wait().exitCode, 0);
     EXPECT_NE(ReadFile("Error.log").find("Unknown message type '7' msg: abcd"), std::string::npos);
+}
+
+TEST_F(EditorLink, EditorThatResetsTheConnectionEndsTheListenerWithItsBox)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(m_port)));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string token = "4;3;ab;";
+    ASSERT_EQ(::send(fd, token.data(), token.size(), 0), static_cast<ssize_t>(token.size()));
+    char answer[8] = {};
+    std::size_t got = 0;
+    while (got < 7) {
+        const ssize_t n = ::recv(fd, answer + got, 7 - got, 0);
+        ASSERT_GT(n, 0);
+        got += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(std::string(answer), "4;3;OK;");
+    // Closing with a zero linger time resets the connection instead of closing it.
+    const linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(fd);
+
+    const ChildResult player = m_player->Wait();
+    EXPECT_EQ(player.exitCode, 0);
+    EXPECT_NE(player.err.find("[Pallomir.W32] Listening thread has been terminated due to an exception."),
+              std::string::npos)
+        << player.err;
+    EXPECT_NE(player.err.find("'Connection reset by peer.'"), std::string::npos) << player.err;
+    EXPECT_NE(ReadFile("Error.log").find("Warning: Argument stack is not empty: Popping element 'ab'"),
+              std::string::npos);
 }

@@ -109,6 +109,11 @@ TEST(FinishedDemo, DemoExecutablePlaysItsAppendedScriptAndDumpsTheArchive)
 
     ExpectScriptEffects(RunChild(demo, {"-s", "-w"}));
     ExpectScriptEffects(RunChild(demo, {}));
+    // A demo far down a folder tree: its path is longer than any fixed buffer would hold.
+    const fs::path deep = fs::current_path() / std::string(90, 'd') / std::string(90, 'e') / "mydemo";
+    fs::create_directories(deep.parent_path());
+    fs::copy_file("mydemo", deep);
+    ExpectScriptEffects(RunChild(deep.string(), {"-s", "-w"}));
 
     const auto dump = RunChild(demo, {"-dump"});
     EXPECT_EQ(dump.exitCode, 1);
