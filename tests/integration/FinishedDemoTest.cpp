@@ -44,6 +44,7 @@ void ExpectScriptEffects(const pallomir::test::ChildResult& r)
               std::string::npos);
     EXPECT_NE(ReadFile("Info.log").find("The message just sent was: 'Packed hello'"), std::string::npos);
     EXPECT_EQ(ReadFile("Error.log").find("Argument stack is not empty"), std::string::npos);
+    EXPECT_EQ(ReadFile("Error.log").find("No script"), std::string::npos);
 }
 
 struct PackCase {
@@ -86,6 +87,11 @@ TEST(FinishedDemo, ArchiveWithoutScriptOrDamagedEndsWithoutACrash)
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err.find("An exception occurred"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("The message just sent was"), std::string::npos) << r.err;
+        EXPECT_NE(ReadFile("Error.log")
+                      .find(std::string("No script: 'script.txt' is missing, empty or unreadable "
+                                        "in the archive ") +
+                            archive),
+                  std::string::npos);
     }
 }
 
@@ -165,4 +171,9 @@ TEST(FinishedDemo, AppendedLengthThatPointsAtNoArchiveEndsWithoutACrash)
     const auto r = RunChild((fs::current_path() / "fake-demo").string(), {"-s", "-w"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err.find("An exception occurred"), std::string::npos) << r.err;
+    EXPECT_NE(ReadFile("Error.log")
+                  .find("No script: 'script.txt' is missing, empty or unreadable in the archive "
+                        "appended to " +
+                        (fs::current_path() / "fake-demo").string()),
+              std::string::npos);
 }
