@@ -22,6 +22,15 @@ std::string Lower(std::string text)
     return text;
 }
 
+// The archive still becomes the source (its data files stay reachable), but an archive
+// without a readable script plays nothing, and the user should learn why.
+void WarnIfNoScript(const CTQStreamDispatcher& dispatcher, const std::string& archive)
+{
+    if (dispatcher.GetDataLength() > 0) return;
+    Tolvark::IO::CTQLog::Instance().Error(
+        "No script: 'script.txt' is missing, empty or unreadable in the archive " + archive + "\r\n");
+}
+
 } // namespace
 
 bool CPallomir::SelectInputSource()
@@ -39,6 +48,7 @@ bool CPallomir::SelectFileSource(const std::string& path)
         dispatcher.Close();
         dispatcher.SetSource(path.c_str(), CTQStreamDispatcher::SOURCE_RAR_FILE, 0);
         dispatcher.Open("script.txt");
+        WarnIfNoScript(dispatcher, path);
         dispatcher.GetStream(stream);
         Tolvark::IO::CTQLog::Instance().Debug("Input has been set to rar streams. Reading from " + path +
                                               "\r\n");
@@ -81,6 +91,7 @@ bool CPallomir::SelectAppendedSource()
     CTQStreamDispatcher& dispatcher = CTQStreamDispatcher::Instance();
     dispatcher.SetSource(archive, CTQStreamDispatcher::SOURCE_MEMORY_RAR, length);
     dispatcher.Open("script.txt");
+    WarnIfNoScript(dispatcher, "appended to " + m_executablePath);
     StreamPtr stream;
     dispatcher.GetStream(stream);
     SetCommandInput(stream);
