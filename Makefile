@@ -18,7 +18,7 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test of the normal build, the unit and network tests under ASan+UBSan, and a short
+# Every test of the normal build, the unit, network and integration tests under ASan+UBSan, and a short
 # run of each fuzz target.
 test: test-main test-asan test-fuzz
 
@@ -27,8 +27,8 @@ test-main: build
 
 test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALLOMIR_SANITIZE=ON -DPALLOMIR_BENCHMARKS=OFF $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target tests_unit tests_net
-	@bash scripts/run-tests $(ASAN_BUILD) 'unit|net'
+	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target tests_unit tests_net tests_integration
+	@bash scripts/run-tests $(ASAN_BUILD) 'unit|net|integration'
 
 # libFuzzer targets built with clang, each run for a bounded time.
 test-fuzz: setup
