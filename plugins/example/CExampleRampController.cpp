@@ -6,7 +6,8 @@ using Tolvark::Data::CTQFloat;
 using Tolvark::Data::CTQString;
 using Tolvark::DemoSys::CTQParam;
 
-CExampleRampController::CExampleRampController(Tolvark::DemoSys::IEntityFactory* factory) : CTQController(factory)
+CExampleRampController::CExampleRampController(Tolvark::DemoSys::IEntityFactory* factory)
+    : CTQController(factory)
 {
     AddParam(new CTQParam(&m_COffset, "Offset"));
     m_supportedTypes.Add(Tolvark::Data::CTQType<CTQFloat>::Instance());

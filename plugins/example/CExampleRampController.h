@@ -21,7 +21,8 @@ public:
     Tolvark::DemoSys::CTQKeyFrameable* GetKeyFrameable() override { return this; }
 
 private:
-    static void Lerp(void* self, const KeyFrame& from, const KeyFrame& to, int t, Tolvark::DemoSys::CTQParam* param);
+    static void Lerp(void* self, const KeyFrame& from, const KeyFrame& to, int t,
+                     Tolvark::DemoSys::CTQParam* param);
     void AddOffset(Tolvark::DemoSys::CTQParam* param) const;
 
     Tolvark::Data::CTQFloat m_COffset;

@@ -8,7 +8,8 @@ const CTQString& Example::CSignalData::GetDescription()
     return description;
 }
 
-CExampleSignalModifier::CExampleSignalModifier(Tolvark::DemoSys::IEntityFactory* factory) : CTQModifier(factory)
+CExampleSignalModifier::CExampleSignalModifier(Tolvark::DemoSys::IEntityFactory* factory)
+    : CTQModifier(factory)
 {
     m_CGain.Set(1.0f);
     m_CEnabled.Set(true);

@@ -20,7 +20,8 @@ CTQPluginFactory* ExampleFactory()
     static CTQPluginFactory factory;
     static const bool filled = [] {
         factory.AddModifierFactory(std::make_unique<CTQEntitityFactory<CExampleSignalModifier>>().release());
-        factory.AddControllerFactory(std::make_unique<CTQEntitityFactory<CExampleRampController>>().release());
+        factory.AddControllerFactory(
+            std::make_unique<CTQEntitityFactory<CExampleRampController>>().release());
         return true;
     }();
     (void)filled;

@@ -100,7 +100,8 @@ void CPallomir::OnSetCurDir(CTQMessage&)
 {
     const CTQString dir = PopArg();
     if (::chdir(dir.c_str()) != 0)
-        ReportError(CTQString::Format("Error changing the current directory to '%s': %s", dir, std::strerror(errno)));
+        ReportError(
+            CTQString::Format("Error changing the current directory to '%s': %s", dir, std::strerror(errno)));
 }
 
 void CPallomir::OnSetDemoLength(CTQMessage&)

@@ -25,7 +25,8 @@ void CPallomir::OnGetPlugins(CTQMessage& msg)
     msg.SetType(CTQMessage::TYPE_LIST_ENTRY);
     msg.SetText("(EnumStart)");
     msg.WriteTo(m_pReplyOutput);
-    for (_sPluginInfo& source : m_CPlugins) ListPluginTypes(m_pReplyOutput, source, KIND_MODIFIER);
+    for (_sPluginInfo& source : m_CPlugins)
+        ListPluginTypes(m_pReplyOutput, source, KIND_MODIFIER);
     msg.SetType(CTQMessage::TYPE_LIST_END);
     msg.SetText("(EnumEnd)");
     msg.WriteTo(m_pReplyOutput);
@@ -61,8 +62,8 @@ void CPallomir::CreateEntity(CTQMessage& msg, Kind kind)
     }
     entity->SetOwner(this);
     if (entity->IsModifier() != (kind == KIND_MODIFIER)) {
-        ReportError(CTQString::Format("Error creating entity! The created entity is no %s! (Typename '%s').", kindWord,
-                                      typeName));
+        ReportError(CTQString::Format("Error creating entity! The created entity is no %s! (Typename '%s').",
+                                      kindWord, typeName));
         factory->Destroy(entity);
         return;
     }

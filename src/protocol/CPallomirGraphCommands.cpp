@@ -68,7 +68,8 @@ void CPallomir::OnOutputSlotInfo(CTQMessage& msg)
         Answer(msg, "<N/A>;<N/A>;<N/A>");
         return;
     }
-    Answer(msg, data->GetType()->GetName() + ";" + data->GetType()->GetFullName() + ";" + data->GetDescription());
+    Answer(msg,
+           data->GetType()->GetName() + ";" + data->GetType()->GetFullName() + ";" + data->GetDescription());
 }
 
 void CPallomir::OnConnectModifiers(CTQMessage&)

@@ -34,7 +34,8 @@ CTQKeyFrameable* CPallomir::FindKeyFrames(const CTQString& controllerName, const
     }
     const auto* v = complex->FindVertex(controllerName);
     if (!v) {
-        ReportError(CTQString::Format("FAILED. Couldnt find entity '%s' in complex '%s'", controllerName, complexName));
+        ReportError(CTQString::Format("FAILED. Couldnt find entity '%s' in complex '%s'", controllerName,
+                                      complexName));
         return nullptr;
     }
     auto* controller = v->value->IsController() ? dynamic_cast<IController*>(v->value) : nullptr;
@@ -111,7 +112,8 @@ void CPallomir::OnGetKeyFrames(CTQMessage& msg)
     if (!HasArgs(2, "Error getting controller key frames: not enough arguments!")) return;
     const CTQString controllerName = PopArg();
     const CTQString complexName = PopArg();
-    if (CTQKeyFrameable* keys = FindKeyFrames(controllerName, complexName)) Answer(msg, keys->ListKeyFrames());
+    if (CTQKeyFrameable* keys = FindKeyFrames(controllerName, complexName))
+        Answer(msg, keys->ListKeyFrames());
 }
 
 void CPallomir::OnGetControllerValues(CTQMessage& msg)
@@ -131,7 +133,8 @@ void CPallomir::OnGetControllerValues(CTQMessage& msg)
     }
     CTQComplex::CVertex* v = complex->FindVertex(controllerName);
     if (!v) {
-        ReportError(CTQString::Format("FAILED. Couldnt find entity '%s' in complex '%s'", controllerName, complexName));
+        ReportError(CTQString::Format("FAILED. Couldnt find entity '%s' in complex '%s'", controllerName,
+                                      complexName));
         return;
     }
     if (!v->value->IsController()) {
@@ -140,7 +143,8 @@ void CPallomir::OnGetControllerValues(CTQMessage& msg)
     }
     // A step that does not advance would sample for ever.
     if (step <= 0) {
-        ReportError(CTQString::Format("Error getting controller values: the step must be positive (got %d)!", step));
+        ReportError(
+            CTQString::Format("Error getting controller values: the step must be positive (got %d)!", step));
         return;
     }
     Answer(msg, m_CDemo.SampleControllers(*complex, v, start, end, step));

@@ -28,7 +28,8 @@ bool HasSlot(const CTQTimeLine& timeLine, int slot)
 
 bool HasItem(const CTQTimeLine& timeLine, int slot, int index)
 {
-    return index >= 0 && static_cast<unsigned>(index) < timeLine.GetSlot(static_cast<unsigned>(slot)).entries.Size();
+    return index >= 0 &&
+           static_cast<unsigned>(index) < timeLine.GetSlot(static_cast<unsigned>(slot)).entries.Size();
 }
 
 } // namespace
@@ -78,7 +79,8 @@ void CPallomir::OnUpdateSequencerItem(CTQMessage&)
         return;
     }
     if (!HasItem(timeLine, slot, index)) {
-        ReportError(CTQString::Format("Error updating sequencer-item info: slot %d has no item %d!", slot, index));
+        ReportError(
+            CTQString::Format("Error updating sequencer-item info: slot %d has no item %d!", slot, index));
         return;
     }
     m_CDemo.MoveSequencerItem(static_cast<unsigned>(slot), static_cast<unsigned>(index),
@@ -96,7 +98,8 @@ void CPallomir::OnEraseSequencerItem(CTQMessage&)
         return;
     }
     if (!HasItem(timeLine, slot, index)) {
-        ReportError(CTQString::Format("Error erasing sequencer-item info: slot %d has no item %d!", slot, index));
+        ReportError(
+            CTQString::Format("Error erasing sequencer-item info: slot %d has no item %d!", slot, index));
         return;
     }
     m_CDemo.EraseSequencerItem(static_cast<unsigned>(slot), static_cast<unsigned>(index));

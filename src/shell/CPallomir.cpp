@@ -67,8 +67,9 @@ Tolvark::DemoSys::IEntity* CPallomir::FindEntityByType(const CTQString& typeName
     return m_CDemo.FindEntityByType(typeName);
 }
 
-Tolvark::DemoSys::IEntity* CPallomir::FindComplexEntity(const CTQString& complexName, const CTQString& entityName,
-                                                       Tolvark::DemoSys::CTQComplex** complex)
+Tolvark::DemoSys::IEntity* CPallomir::FindComplexEntity(const CTQString& complexName,
+                                                        const CTQString& entityName,
+                                                        Tolvark::DemoSys::CTQComplex** complex)
 {
     return m_CDemo.FindComplexEntity(complexName, entityName, complex);
 }

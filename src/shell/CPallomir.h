@@ -219,7 +219,7 @@ private:
     // The key frames of a controller, after the checks every key-frame command makes;
     // null when a check failed (and was reported).
     Tolvark::DemoSys::CTQKeyFrameable* FindKeyFrames(const Tolvark::Data::CTQString& controllerName,
-                                                      const Tolvark::Data::CTQString& complexName);
+                                                     const Tolvark::Data::CTQString& complexName);
     // Pops the top element.
     Tolvark::Data::CTQString PopArg();
     // False (after reporting text) when fewer than count elements are on the stack.

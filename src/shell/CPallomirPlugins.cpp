@@ -53,12 +53,14 @@ const char* SingularKindWord(CPallomir::Kind kind)
 
 unsigned FactoryCount(const CTQPluginFactory& factory, CPallomir::Kind kind)
 {
-    return kind == CPallomir::KIND_MODIFIER ? factory.GetModifierFactoryCount() : factory.GetControllerFactoryCount();
+    return kind == CPallomir::KIND_MODIFIER ? factory.GetModifierFactoryCount()
+                                            : factory.GetControllerFactoryCount();
 }
 
 IEntityFactory* FactoryAt(CTQPluginFactory& factory, CPallomir::Kind kind, unsigned index)
 {
-    return kind == CPallomir::KIND_MODIFIER ? factory.GetModifierFactory(index) : factory.GetControllerFactory(index);
+    return kind == CPallomir::KIND_MODIFIER ? factory.GetModifierFactory(index)
+                                            : factory.GetControllerFactory(index);
 }
 
 void Send(Tolvark::IO::ITQOStream<char>* out, const CTQString& text, std::int32_t type)
@@ -86,7 +88,8 @@ IEntity* CreateQuietly(IEntityFactory& factory, const std::string& what)
 
 std::string WithoutTrailingSeparator(std::string dir)
 {
-    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\'))
+        dir.pop_back();
     return dir;
 }
 
@@ -153,6 +156,12 @@ void CPallomir::LoadPlugins()
     std::error_code error;
     const fs::path previous = fs::current_path(error);
     const std::string dir = WithoutTrailingSeparator(m_CPluginDir.Str());
+    // The log files open on first use, relative to the current directory: open them here
+    // so that they do not appear in the plug-in directory.
+    Tolvark::IO::CTQLog& log = Tolvark::IO::CTQLog::Instance();
+    log.GetErrorStream();
+    log.GetInfoStream();
+    log.GetDebugStream();
     // The plug-ins' own dependencies are found beside them.
     const bool entered = fs::is_directory(dir, error) && (fs::current_path(dir, error), !error);
     ScanPluginDirectory();
@@ -163,7 +172,8 @@ void CPallomir::LoadPlugins()
             RecordTypes(source);
             continue;
         }
-        Tolvark::IO::CTQLog::Instance().Info("Loading plugins from file '" + source.CFileName.Str() + "'\r\n");
+        Tolvark::IO::CTQLog::Instance().Info("Loading plugins from file '" + source.CFileName.Str() +
+                                             "'\r\n");
         ListPluginTypes(out, source, KIND_MODIFIER);
         ListPluginTypes(out, source, KIND_CONTROLLER);
     }
@@ -178,7 +188,8 @@ void CPallomir::RecordTypes(_sPluginInfo& source)
         const unsigned count = FactoryCount(*source.pFactory, kind);
         for (unsigned i = 0; i < count; ++i) {
             IEntityFactory* factory = FactoryAt(*source.pFactory, kind, i);
-            IEntity* entity = factory ? CreateQuietly(*factory, "Error: EntityFactory #" + std::to_string(i)) : nullptr;
+            IEntity* entity =
+                factory ? CreateQuietly(*factory, "Error: EntityFactory #" + std::to_string(i)) : nullptr;
             if (!entity) continue;
             source.CTypes.Add({entity->GetTypeName(), kind == KIND_CONTROLLER, i});
             factory->Destroy(entity);
@@ -228,8 +239,8 @@ void CPallomir::ListPluginTypes(Tolvark::IO::ITQOStream<char>* out, _sPluginInfo
     }
     Send(out, "(EnumStart)", CTQMessage::TYPE_LIST_ENTRY);
     Send(out,
-         CTQString::Format("Loading plugin from '%s'.\r\nFound %d %s:", source.CFileName, static_cast<int>(count),
-                           KindWord(kind)),
+         CTQString::Format("Loading plugin from '%s'.\r\nFound %d %s:", source.CFileName,
+                           static_cast<int>(count), KindWord(kind)),
          CTQMessage::TYPE_LIST_ENTRY);
     for (unsigned i = 0; i < count; ++i) {
         const std::string number = std::to_string(i);
@@ -246,8 +257,8 @@ void CPallomir::ListPluginTypes(Tolvark::IO::ITQOStream<char>* out, _sPluginInfo
         entity->SetOwner(this);
         source.CTypes.Add({entity->GetTypeName(), kind == KIND_CONTROLLER, i});
         if (entity->IsModifier() != (kind == KIND_MODIFIER)) {
-            LogError("Error: Entity of type '" + entity->GetTypeName().Str() + "' is not a " + SingularKindWord(kind) +
-                     "!");
+            LogError("Error: Entity of type '" + entity->GetTypeName().Str() + "' is not a " +
+                     SingularKindWord(kind) + "!");
             factory->Destroy(entity);
             continue;
         }
@@ -273,7 +284,8 @@ IEntityFactory* CPallomir::FindFactory(const CTQString& typeName)
     for (_sPluginInfo& source : m_CPlugins)
         for (const _sPluginInfo::_sType& type : source.CTypes)
             if (type.CName == typeName)
-                return FactoryAt(*source.pFactory, type.bController ? KIND_CONTROLLER : KIND_MODIFIER, type.uIndex);
+                return FactoryAt(*source.pFactory, type.bController ? KIND_CONTROLLER : KIND_MODIFIER,
+                                 type.uIndex);
     return nullptr;
 }
 

@@ -10,14 +10,12 @@ using Tolvark::DemoSys::CTQPluginFactory;
 
 namespace {
 
-template <class T>
-void Modifier(CTQPluginFactory& factory)
+template <class T> void Modifier(CTQPluginFactory& factory)
 {
     factory.AddModifierFactory(std::make_unique<CTQEntitityFactory<T>>().release());
 }
 
-template <class T>
-[[maybe_unused]] void Controller(CTQPluginFactory& factory)
+template <class T> [[maybe_unused]] void Controller(CTQPluginFactory& factory)
 {
     factory.AddControllerFactory(std::make_unique<CTQEntitityFactory<T>>().release());
 }
@@ -29,6 +27,7 @@ template <class T>
 // stands. Rows stay commented out until their class exists.
 void TQRegisterBuiltInFactories(CTQPluginFactory& f)
 {
+    // clang-format off
     // Modifiers
     // Modifier<COGGPlayerModifier>(f);              //  0 "OGG Tune"
     Modifier<CGlobalModifier>(f);                    //  1 "$GLOBAL"
@@ -76,4 +75,5 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     // Controller<CMixerController<int>>(f);         //  6 "Mixer (int)"
     // Controller<CMixerController<float>>(f);       //  7 "Mixer (float)"
     // Controller<CSynchController>(f);              //  8 "Syncher"
+    // clang-format on
 }

@@ -23,7 +23,8 @@ ConformanceToken ParseToken(const std::string& rest)
 {
     ConformanceToken token;
     std::size_t i = 0;
-    while (i < rest.size() && rest[i] != ' ') ++i;
+    while (i < rest.size() && rest[i] != ' ')
+        ++i;
     token.type = std::stoi(rest.substr(0, i));
     token.text = i < rest.size() ? Unescape(rest.substr(i + 1)) : std::string();
     return token;
@@ -46,7 +47,8 @@ const ConformanceToken kLoadPlugins{1, "loadplugins"};
 std::vector<ConformanceToken> ProbeTokens(const ConformanceCase& c)
 {
     std::vector<ConformanceToken> tokens{{3, "__global__"}, {3, "$global"}, {1, "selectentity"}};
-    for (std::size_t i = 0; i <= c.stack.size(); ++i) tokens.push_back({1, "gvs"});
+    for (std::size_t i = 0; i <= c.stack.size(); ++i)
+        tokens.push_back({1, "gvs"});
     return tokens;
 }
 
@@ -56,7 +58,8 @@ std::vector<ConformanceToken> ProbeReplies(const ConformanceCase& c)
 {
     std::vector<ConformanceToken> replies{{3, "OK"}, {3, "OK"}, {1, "OK"}};
     for (auto it = c.stack.rbegin(); it != c.stack.rend(); ++it)
-        replies.push_back({1, "CTQParamBlock::GetByName failed: Could not find object with name '" + *it + "'!"});
+        replies.push_back(
+            {1, "CTQParamBlock::GetByName failed: Could not find object with name '" + *it + "'!"});
     replies.push_back({1, "Error getting valueset: not enough arguments!"});
     return replies;
 }
@@ -102,7 +105,8 @@ std::vector<ConformanceCase> LoadConformanceCases(const std::string& path)
 std::vector<std::string> ConformanceCaseFiles()
 {
     std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(std::string(PALLOMIR_SOURCE_DIR) + "/tests/conformance/cases"))
+    for (const auto& entry :
+         fs::directory_iterator(std::string(PALLOMIR_SOURCE_DIR) + "/tests/conformance/cases"))
         if (entry.path().extension() == ".txt") files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     return files;
@@ -114,7 +118,8 @@ std::string EncodeToken(const ConformanceToken& token)
     const std::size_t fields = token.text.size() + type.size();
     // The size counts its own digits too.
     std::size_t size = fields + 1;
-    while (std::to_string(size).size() + fields != size) ++size;
+    while (std::to_string(size).size() + fields != size)
+        ++size;
     return std::to_string(size) + ";" + type + ";" + token.text + ";";
 }
 
@@ -122,18 +127,22 @@ std::string CaseInput(const ConformanceCase& c)
 {
     std::string bytes;
     if (c.plugins) bytes += EncodeToken(kLoadPlugins);
-    for (const auto& token : c.sent) bytes += EncodeToken(token);
+    for (const auto& token : c.sent)
+        bytes += EncodeToken(token);
     if (c.probe)
-        for (const auto& token : ProbeTokens(c)) bytes += EncodeToken(token);
+        for (const auto& token : ProbeTokens(c))
+            bytes += EncodeToken(token);
     return bytes;
 }
 
 std::string CaseExpected(const ConformanceCase& c)
 {
     std::string bytes;
-    for (const auto& token : c.expected) bytes += EncodeToken(token);
+    for (const auto& token : c.expected)
+        bytes += EncodeToken(token);
     if (c.probe)
-        for (const auto& token : ProbeReplies(c)) bytes += EncodeToken(token);
+        for (const auto& token : ProbeReplies(c))
+            bytes += EncodeToken(token);
     return bytes;
 }
 
@@ -151,7 +160,8 @@ void PreparePluginDirectory(bool withPlugin)
     fs::remove_all("Plugins");
     fs::create_directories("Plugins");
     if (withPlugin)
-        fs::copy_file(PALLOMIR_EXAMPLE_PLUGIN, "Plugins/ExamplePlugin.so", fs::copy_options::overwrite_existing);
+        fs::copy_file(PALLOMIR_EXAMPLE_PLUGIN, "Plugins/ExamplePlugin.so",
+                      fs::copy_options::overwrite_existing);
 }
 
 } // namespace pallomir::test
