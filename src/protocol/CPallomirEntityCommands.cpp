@@ -90,13 +90,13 @@ void CPallomir::CreateEntity(CTQMessage& msg, Kind kind)
     msg.SetType(CTQMessage::TYPE_MESSAGE);
     m_bSendReply = false;
     const CTQString typeName = PopArg();
-    // The name is needed once the entity exists: without one, fail before making it.
-    if (m_CArgs.IsEmpty()) throw CTQException("FATAL: A stack underflow occurred!");
     IEntityFactory* factory = FindFactory(typeName);
     if (!factory) {
         ReportError(CTQString::Format("Error finding factory for %s '%s'", kindWord, typeName));
         return;
     }
+    // The name is needed once the entity exists: without one, fail before making it.
+    if (m_CArgs.IsEmpty()) throw CTQException("FATAL: A stack underflow occurred!");
     IEntity* entity = factory->Create();
     if (!entity) {
         ReportError(CTQString::Format("FAILED. Error creating %s of type %s!", kindWord, typeName));
