@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <iterator>
 
 using Tolvark::Data::CTQMessage;
 using Tolvark::Data::CTQString;
@@ -46,14 +47,53 @@ float Progress(int read, int expected)
 
 void CPallomir::InitCommandTable()
 {
-    for (const char* name : Tolvark::Common::kTQCommandNames) {
-        if (m_CCommandMap.Contains(CTQString(name))) continue;
-        m_CCommandMap.Insert(CTQString(name), static_cast<int>(m_CHandlers.Size()));
-        m_CHandlers.Add(&CPallomir::OnNotAvailable);
+    // In the order of the command names: the position is the command's number.
+    static constexpr Handler kHandlers[] = {
+        &CPallomir::OnQuit,
+        &CPallomir::OnMsg,
+        &CPallomir::OnPush,
+        &CPallomir::OnLoadPlugins,
+        &CPallomir::OnInitEngine,
+        &CPallomir::OnGetPlugins,
+        &CPallomir::OnCreateModifier,
+        &CPallomir::OnConnectModifiers,
+        &CPallomir::OnSlots,
+        &CPallomir::OnOutputSlotInfo,
+        &CPallomir::OnNewSequencerItem,
+        &CPallomir::OnDrawFrame,
+        &CPallomir::OnCreateController,
+        &CPallomir::OnAttachController,
+        &CPallomir::OnSelectEntity,
+        &CPallomir::OnGetParam,
+        &CPallomir::OnSetParam,
+        &CPallomir::OnGetControllerValues,
+        &CPallomir::OnGetKeyFrames,
+        &CPallomir::OnUpdateSequencerItem,
+        &CPallomir::OnEraseSequencerItem,
+        &CPallomir::OnAddKeyFrame,
+        &CPallomir::OnUpdateKeyFrame,
+        &CPallomir::OnPlay,
+        &CPallomir::OnPause,
+        &CPallomir::OnSetTime,
+        &CPallomir::OnReset,
+        &CPallomir::OnSetCurDir,
+        &CPallomir::OnDeleteKeyFrame,
+        &CPallomir::OnDeleteConnection,
+        &CPallomir::OnRenameComplex,
+        &CPallomir::OnSetDemoLength,
+        &CPallomir::OnRenameEntity,
+        &CPallomir::OnSetSlotCount,
+        &CPallomir::OnGetValueSet,
+        &CPallomir::OnDeleteEntity,
+        &CPallomir::OnExportScene,
+    };
+    static_assert(std::size(kHandlers) == Tolvark::Common::kTQCommandNames.size());
+    for (std::size_t i = 0; i < std::size(kHandlers); ++i) {
+        const CTQString name(Tolvark::Common::kTQCommandNames[i]);
+        if (m_CCommandMap.Contains(name)) continue;
+        m_CCommandMap.Insert(name, static_cast<int>(m_CHandlers.Size()));
+        m_CHandlers.Add(kHandlers[i]);
     }
-    m_CHandlers[0] = &CPallomir::OnQuit;
-    m_CHandlers[1] = &CPallomir::OnMsg;
-    m_CHandlers[2] = &CPallomir::OnPush;
 }
 
 void CPallomir::ReportError(const CTQString& text)

@@ -31,12 +31,19 @@ CPallomir::CPallomir() : m_executablePath(CurrentExecutable())
     InitCommandTable();
     std::error_code error;
     m_CPluginDir = CTQString(std::filesystem::current_path(error).string() + "/Plugins");
+    InitPluginSources();
 }
 
 CPallomir::~CPallomir()
 {
     StopListeners();
+    // Entities made by plug-in factories go before their modules are unloaded; the global
+    // complex's part ends here too, as the run that made it is over.
+    m_CDemo.DestroyAllComplexes();
+    m_pSelectedEntity = nullptr;
+    m_pSelectedParams = nullptr;
     EmptyArgumentStack();
+    FreePluginModules();
     if (m_CExeFile.IsOpen()) {
         try {
             m_CExeFile.Close();
@@ -45,14 +52,38 @@ CPallomir::~CPallomir()
     }
 }
 
-Tolvark::DemoSys::CTQStreamDispatcher& CPallomir::GetStreamDispatcher()
+Tolvark::DemoSys::CTQStreamDispatcher* CPallomir::GetStreamDispatcher()
 {
-    return Tolvark::DemoSys::CTQStreamDispatcher::Instance();
+    return &Tolvark::DemoSys::CTQStreamDispatcher::Instance();
 }
 
-Tolvark::IO::ILog& CPallomir::GetLog()
+Tolvark::IO::ILog* CPallomir::GetLog()
 {
-    return Tolvark::IO::CTQLog::Instance();
+    return &Tolvark::IO::CTQLog::Instance();
+}
+
+Tolvark::DemoSys::IEntity* CPallomir::FindEntityByType(const CTQString& typeName)
+{
+    return m_CDemo.FindEntityByType(typeName);
+}
+
+Tolvark::DemoSys::IEntity* CPallomir::FindComplexEntity(const CTQString& complexName,
+                                                        const CTQString& entityName,
+                                                        Tolvark::DemoSys::CTQComplex** complex)
+{
+    return m_CDemo.FindComplexEntity(complexName, entityName, complex);
+}
+
+Tolvark::DemoSys::IEntity* CPallomir::FindEntityByName(const CTQString& name) const
+{
+    for (const Tolvark::DemoSys::CTQComplex* complex : m_CDemo.GetComplexes())
+        if (const auto* v = complex->FindVertex(name)) return v->value;
+    return nullptr;
+}
+
+void CPallomir::CreateGlobalComplex()
+{
+    m_CDemo.CreateGlobalComplex(this);
 }
 
 void CPallomir::SetCommandInput(StreamPtr input)

@@ -7,10 +7,13 @@
 #include "Data/CTQSmartPtr.h"
 #include "Data/CTQStack.h"
 #include "Data/CTQString.h"
+#include "DemoSys/CTQDemo.h"
+#include "DemoSys/IDemoHost.h"
 #include "GUI/CTQMessageBox.h"
 #include "IO/CTQIFStream.h"
 #include "IO/ITQIStream.h"
 #include "IO/ITQOStream.h"
+#include "Time/CTQTimerProvider.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +30,11 @@ namespace Tolvark::DemoSys {
 class CTQStreamDispatcher;
 class CTQComplex;
 class CTQTimeLine;
+class CTQParamBlock;
+class CTQKeyFrameable;
+class CTQPluginFactory;
 class IEntity;
+class IEntityFactory;
 class IAnimatable;
 } // namespace Tolvark::DemoSys
 namespace Tolvark::IO {
@@ -42,8 +49,23 @@ extern bool g_bFullScreen;
 extern std::uint16_t g_wRenderWidth;
 extern std::uint16_t g_wRenderHeight;
 
-class CPallomir : public Tolvark::Common::CTQSingleton<CPallomir, 0> {
+class CPallomir : public Tolvark::Common::CTQSingleton<CPallomir, 0>, public Tolvark::DemoSys::IDemoHost {
 public:
+    // One factory source: the built-in factories ("<internal>") or one plug-in module.
+    struct _sPluginInfo {
+        // A type name as listed, with the factory it came from.
+        struct _sType {
+            Tolvark::Data::CTQString CName;
+            bool bController = false;
+            unsigned uIndex = 0;
+        };
+        Tolvark::DemoSys::CTQPluginFactory* pFactory = nullptr;
+        Tolvark::Data::CTQString CFileName;
+        // Grows every time the source is listed; the first entry of a name counts.
+        Tolvark::Data::CTQArray<_sType> CTypes;
+    };
+    enum Kind { KIND_MODIFIER = 0, KIND_CONTROLLER = 1 };
+
     using Handler = void (CPallomir::*)(Tolvark::Data::CTQMessage&);
     using StreamPtr = Tolvark::Common::CTQSmartPtr<Tolvark::IO::ITQIStream<char>>;
 
@@ -56,8 +78,29 @@ public:
     CPallomir& operator=(const CPallomir&) = delete;
 
     virtual CPallomir* GetThis() { return this; }
-    virtual Tolvark::DemoSys::CTQStreamDispatcher& GetStreamDispatcher();
-    virtual Tolvark::IO::ILog& GetLog();
+
+    // What entities need of their host.
+    Tolvark::DemoSys::CTQStreamDispatcher* GetStreamDispatcher() override;
+    Tolvark::IO::ILog* GetLog() override;
+    quarn::Core* GetCore() override { return nullptr; }
+    Tolvark::DemoSys::IEntity* FindEntityByType(const Tolvark::Data::CTQString& typeName) override;
+    Tolvark::DemoSys::IEntity* FindComplexEntity(const Tolvark::Data::CTQString& complexName,
+                                                 const Tolvark::Data::CTQString& entityName,
+                                                 Tolvark::DemoSys::CTQComplex** complex = nullptr) override;
+    Tolvark::DemoSys::CTQDemo& GetDemo() override { return m_CDemo; }
+    bool IsEditorMode() const override { return m_bEditorMode; }
+    void SetEditorMode(bool on) override { m_bEditorMode = on; }
+
+    // The global complex "__global__" with "$global"; Run makes it before the listener starts.
+    void CreateGlobalComplex();
+
+    // Factory sources: scans the plug-in directory and lists (or, without a reply output,
+    // records) every source's types.
+    void LoadPlugins();
+    void ListPluginTypes(Tolvark::IO::ITQOStream<char>* out, _sPluginInfo& source, Kind kind);
+    static void DescribeParams(const Tolvark::DemoSys::CTQParamBlock& block, Tolvark::Data::CTQString& out);
+    const Tolvark::Data::CTQArray<_sPluginInfo>& GetPluginSources() const { return m_CPlugins; }
+    void SetPluginDir(const Tolvark::Data::CTQString& dir) { m_CPluginDir = dir; }
 
     // The word list: the executable's file name, then every argument as given.
     static Tolvark::Data::CTQArray<Tolvark::Data::CTQString> SplitCommandLine(int argc, char** argv,
@@ -97,8 +140,6 @@ public:
     bool IsRunning() const { return m_bRunning; }
     void SetRunning(bool running) { m_bRunning = running; }
     bool IsLoading() const { return m_bLoading; }
-    bool IsEditorMode() const { return m_bEditorMode; }
-    void SetEditorMode(bool on) { m_bEditorMode = on; }
     bool GetSendReply() const { return m_bSendReply; }
     void SetSendReply(bool send) { m_bSendReply = send; }
 
@@ -113,9 +154,16 @@ public:
     std::int32_t GetMultiSampling() const { return m_iMultiSampling; }
 
     // The demo the commands build.
-    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQComplex*>& GetComplexes() { return m_CComplexes; }
-    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQTimeLine*>& GetTimeLines() { return m_CTimeLines; }
-    Tolvark::DemoSys::CTQTimeLine* GetCurTimeLine() const { return m_pCurTimeLine; }
+    const Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQComplex*>& GetComplexes() const
+    {
+        return m_CDemo.GetComplexes();
+    }
+    const Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQTimeLine*>& GetTimeLines() const
+    {
+        return m_CDemo.GetTimeLines();
+    }
+    Tolvark::DemoSys::CTQTimeLine* GetCurTimeLine() const { return m_CDemo.GetCurrentTimeLine(); }
+    Tolvark::Time::CTQTimerProvider& GetTimerProvider() { return m_CTimer; }
     Tolvark::DemoSys::IEntity* GetSelectedEntity() const { return m_pSelectedEntity; }
     Tolvark::DemoSys::IAnimatable* GetSelectedParams() const { return m_pSelectedParams; }
 
@@ -123,10 +171,63 @@ public:
     void OnQuit(Tolvark::Data::CTQMessage& msg);
     void OnMsg(Tolvark::Data::CTQMessage& msg);
     void OnPush(Tolvark::Data::CTQMessage& msg);
-    void OnNotAvailable(Tolvark::Data::CTQMessage& msg);
+    void OnLoadPlugins(Tolvark::Data::CTQMessage& msg);
+    void OnInitEngine(Tolvark::Data::CTQMessage& msg);
+    void OnGetPlugins(Tolvark::Data::CTQMessage& msg);
+    void OnCreateModifier(Tolvark::Data::CTQMessage& msg);
+    void OnConnectModifiers(Tolvark::Data::CTQMessage& msg);
+    void OnSlots(Tolvark::Data::CTQMessage& msg);
+    void OnOutputSlotInfo(Tolvark::Data::CTQMessage& msg);
+    void OnNewSequencerItem(Tolvark::Data::CTQMessage& msg);
+    void OnDrawFrame(Tolvark::Data::CTQMessage& msg);
+    void OnCreateController(Tolvark::Data::CTQMessage& msg);
+    void OnAttachController(Tolvark::Data::CTQMessage& msg);
+    void OnSelectEntity(Tolvark::Data::CTQMessage& msg);
+    void OnGetParam(Tolvark::Data::CTQMessage& msg);
+    void OnSetParam(Tolvark::Data::CTQMessage& msg);
+    void OnGetControllerValues(Tolvark::Data::CTQMessage& msg);
+    void OnGetKeyFrames(Tolvark::Data::CTQMessage& msg);
+    void OnUpdateSequencerItem(Tolvark::Data::CTQMessage& msg);
+    void OnEraseSequencerItem(Tolvark::Data::CTQMessage& msg);
+    void OnAddKeyFrame(Tolvark::Data::CTQMessage& msg);
+    void OnUpdateKeyFrame(Tolvark::Data::CTQMessage& msg);
+    void OnPlay(Tolvark::Data::CTQMessage& msg);
+    void OnPause(Tolvark::Data::CTQMessage& msg);
+    void OnSetTime(Tolvark::Data::CTQMessage& msg);
+    void OnReset(Tolvark::Data::CTQMessage& msg);
+    void OnSetCurDir(Tolvark::Data::CTQMessage& msg);
+    void OnDeleteKeyFrame(Tolvark::Data::CTQMessage& msg);
+    void OnDeleteConnection(Tolvark::Data::CTQMessage& msg);
+    void OnRenameComplex(Tolvark::Data::CTQMessage& msg);
+    void OnSetDemoLength(Tolvark::Data::CTQMessage& msg);
+    void OnRenameEntity(Tolvark::Data::CTQMessage& msg);
+    void OnSetSlotCount(Tolvark::Data::CTQMessage& msg);
+    void OnGetValueSet(Tolvark::Data::CTQMessage& msg);
+    void OnDeleteEntity(Tolvark::Data::CTQMessage& msg);
+    void OnExportScene(Tolvark::Data::CTQMessage& msg);
 
 private:
     void InitCommandTable();
+    void InitPluginSources();
+    void ScanPluginDirectory();
+    void RecordTypes(_sPluginInfo& source);
+    void FreePluginModules();
+    // Creates an entity of a listed type name for the create commands (kind: the one asked for).
+    void CreateEntity(Tolvark::Data::CTQMessage& msg, Kind kind);
+    // The factory a listed type name stands for, or null.
+    Tolvark::DemoSys::IEntityFactory* FindFactory(const Tolvark::Data::CTQString& typeName);
+    // The key frames of a controller, after the checks every key-frame command makes;
+    // null when a check failed (and was reported).
+    Tolvark::DemoSys::CTQKeyFrameable* FindKeyFrames(const Tolvark::Data::CTQString& controllerName,
+                                                     const Tolvark::Data::CTQString& complexName);
+    // Pops the top element.
+    Tolvark::Data::CTQString PopArg();
+    // False (after reporting text) when fewer than count elements are on the stack.
+    bool HasArgs(unsigned count, const char* text);
+    // Writes a handler's own answer on the incoming message.
+    void Answer(Tolvark::Data::CTQMessage& msg, const Tolvark::Data::CTQString& text);
+    // The first entity of that name over all complexes, or null.
+    Tolvark::DemoSys::IEntity* FindEntityByName(const Tolvark::Data::CTQString& name) const;
     void ShowError(const char* text);
     // The length of the archive appended to the executable and where it begins in the
     // mapped executable; 0 when there is none.
@@ -172,12 +273,14 @@ private:
     Tolvark::Data::CTQStack<Tolvark::Data::CTQString> m_CArgs;
     Tolvark::Data::CTQArray<Handler> m_CHandlers;
     Tolvark::Data::CTQMap<Tolvark::Data::CTQString, int> m_CCommandMap;
+    Tolvark::Time::CTQTimerProvider m_CTimer;
+    Tolvark::Data::CTQArray<_sPluginInfo> m_CPlugins;
+    Tolvark::Data::CTQArray<void*> m_CPluginModules;
     std::vector<std::thread> m_CListeners;
-    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQComplex*> m_CComplexes;
+    // The complexes and time lines (the first one made with the document, current).
+    Tolvark::DemoSys::CTQDemo m_CDemo;
     Tolvark::DemoSys::IEntity* m_pSelectedEntity = nullptr;
     Tolvark::DemoSys::IAnimatable* m_pSelectedParams = nullptr;
-    Tolvark::DemoSys::CTQTimeLine* m_pCurTimeLine = nullptr;
-    Tolvark::Data::CTQArray<Tolvark::DemoSys::CTQTimeLine*> m_CTimeLines;
     std::atomic<bool> m_bDebug{false};
     std::atomic<bool> m_bEditorMode{false};
     bool m_bLoopDemo = false;

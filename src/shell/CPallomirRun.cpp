@@ -31,6 +31,9 @@ void CPallomir::Run()
 // says plainly that nothing is drawn.
 void CPallomir::RunWithoutDisplay(bool seekable)
 {
+    // The editor asks for the plug-ins itself.
+    if (!m_pReplyOutput) LoadPlugins();
+    CreateGlobalComplex();
     if (seekable) {
         Listen();
         Say("Pallomir: the script has been executed. This build has no display, so nothing is rendered; "

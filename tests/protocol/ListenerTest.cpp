@@ -88,19 +88,22 @@ TEST(Listener, NulBetweenScriptTokensReadsAsSizeZero)
 
 TEST(Listener, FailingCommandsAnswerFailedAndKeepTheirArguments)
 {
-    Session s(Token("msg", 1) + Token("7", 3) + Token("st", 1) + Token("note", 3) + Token("msg", 1));
+    Session s(Token("msg", 1) + Token("7", 3) + Token("maybe", 3) + Token("df", 1) + Token("note", 3) +
+              Token("msg", 1));
     s.Listen();
     EXPECT_EQ(s.replies.bytes, "45;1;FAILED: FATAL: A stack underflow occurred!;"
                                "4;3;OK;"
-                               "44;1;FAILED: Command 'st' is not available yet;"
+                               "4;3;OK;"
+                               "47;1;FAILED: Conversion fault converting to bool!;"
                                "4;3;OK;"
                                "4;1;OK;");
     EXPECT_EQ(s.boxes.Bodies(), (std::vector<std::string>{"FATAL: A stack underflow occurred!",
-                                                          "Command 'st' is not available yet",
+                                                          "Conversion fault converting to bool!",
                                                           "The message just sent was: 'note'"}));
-    ASSERT_EQ(s.app.GetArgumentStack().Size(), 1u);
-    EXPECT_EQ(s.app.GetArgumentStack().Top().Str(), "7");
-    EXPECT_NE(ErrorLog().find("st failed: 'Command 'st' is not available yet'\r\n"), std::string::npos);
+    ASSERT_EQ(s.app.GetArgumentStack().Size(), 2u);
+    EXPECT_EQ(s.app.GetArgumentStack().Top().Str(), "maybe");
+    EXPECT_NE(ErrorLog().find("df failed: 'Conversion fault converting to bool!'\r\n"), std::string::npos);
+    s.app.GetArgumentStack().Pop();
     s.app.GetArgumentStack().Pop();
 }
 
