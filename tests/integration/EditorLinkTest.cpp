@@ -62,7 +62,7 @@ TEST_F(EditorLink, CommandsAcrossReconnectsShareTheArgumentStackUntilQuit)
               "type 3: OK\ntype 3: OK\ntype 1: Unrecognized command 'nothing'\n");
     EXPECT_EQ(Command({"msg"}), "type 1: OK\n");
     EXPECT_EQ(Raw("24;2;A note from the editor;6;1;push;10;1;setparam;"),
-              "type 2: OK\ntype 1: OK\ntype 1: FAILED: Command 'setparam' is not available yet\n");
+              "type 2: OK\ntype 1: OK\ntype 1: FAILED. Cannot set parameter\n");
     // A token cut in two by a reconnect reads as one.
     EXPECT_EQ(Raw("7;3;th"), "");
     EXPECT_EQ(Raw("ird;"), "type 3: OK\n");
@@ -85,7 +85,7 @@ TEST_F(EditorLink, CommandsAcrossReconnectsShareTheArgumentStackUntilQuit)
         at = found;
     }
     const std::string errors = ReadFile("Error.log");
-    EXPECT_NE(errors.find("setparam failed: 'Command 'setparam' is not available yet'"), std::string::npos);
+    EXPECT_NE(errors.find("FAILED. Cannot set parameter\r\n"), std::string::npos);
     EXPECT_NE(errors.find("Warning: Argument stack is not empty: Popping element 'left over'"),
               std::string::npos);
 }
