@@ -1,6 +1,16 @@
+#include "Controllers/CCatmullRomFactory.h"
+#include "Controllers/CHoldValueController.h"
+#include "Controllers/CLinearInterpolatorController.h"
+#include "Controllers/CMixerController.h"
+#include "Controllers/CNoiseController.h"
+#include "Controllers/CPerlinNoiseController.h"
+#include "Controllers/CSineController.h"
+#include "Controllers/CSynchController.h"
 #include "DemoSys/CGlobalModifier.h"
 #include "DemoSys/CTimeLineModifier.h"
 #include "DemoSys/IEntityFactory.h"
+#include "Modifier/CEntitySelectorModifier.h"
+#include "Modifier/COGGPlayerModifier.h"
 #include "shell/CPluginFactory.h"
 
 #include <memory>
@@ -15,9 +25,9 @@ template <class T> void Modifier(CTQPluginFactory& factory)
     factory.AddModifierFactory(std::make_unique<CTQEntitityFactory<T>>().release());
 }
 
-template <class T> [[maybe_unused]] void Controller(CTQPluginFactory& factory)
+template <class T, class F = CTQEntitityFactory<T>> void Controller(CTQPluginFactory& factory)
 {
-    factory.AddControllerFactory(std::make_unique<CTQEntitityFactory<T>>().release());
+    factory.AddControllerFactory(std::make_unique<F>().release());
 }
 
 } // namespace
@@ -29,10 +39,10 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
 {
     // clang-format off
     // Modifiers
-    // Modifier<COGGPlayerModifier>(f);              //  0 "OGG Tune"
+    Modifier<COGGPlayerModifier>(f);                 //  0 "OGG Tune"
     Modifier<CGlobalModifier>(f);                    //  1 "$GLOBAL"
     Modifier<CTimeLineModifier>(f);                  //  2 "Misc\TimeLine"
-    // Modifier<CEntitySelectorModifier>(f);         //  3 "Entity Selector"
+    Modifier<CEntitySelectorModifier>(f);            //  3 "Entity Selector"
     // Modifier<CBillBoardModifier>(f);              //  4 "Overlay"
     // Modifier<CSceneModifier>(f);                  //  5 "Scene"
     // Modifier<CCameraModifier>(f);                 //  6 "Scene Part\Camera"
@@ -66,14 +76,14 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     // Modifier<MotionBlur>(f);                      // 34 "Effects\Per-Mesh-Motionblur"
 
     // Controllers
-    // Controller<CHoldValueController>(f);          //  0 "Hold Controller"
-    // Controller<CLinearInterpolatorController>(f); //  1 "Lin Interpol"
-    // Controller<CCatmullRomController>(f);         //  2 "Catmull-Rom"
-    // Controller<CPerlinNoiseController>(f);        //  3 "Perlin Noise"
-    // Controller<CNoiseController>(f);              //  4 "Incoherent Noise"
-    // Controller<CSineController>(f);               //  5 "Sine"
-    // Controller<CMixerController<int>>(f);         //  6 "Mixer (int)"
-    // Controller<CMixerController<float>>(f);       //  7 "Mixer (float)"
-    // Controller<CSynchController>(f);              //  8 "Syncher"
+    Controller<CHoldValueController>(f);             //  0 "Hold Controller"
+    Controller<CLinearInterpolatorController>(f);    //  1 "Lin Interpol"
+    Controller<CCatmullRomController, CCatmullRomFactory>(f); // 2 "Catmull-Rom"
+    Controller<CPerlinNoiseController>(f);           //  3 "Perlin Noise"
+    Controller<CNoiseController>(f);                 //  4 "Incoherent Noise"
+    Controller<CSineController>(f);                  //  5 "Sine"
+    Controller<CIntMixerController>(f);              //  6 "Mixer (int)"
+    Controller<CFloatMixerController>(f);            //  7 "Mixer (float)"
+    Controller<CSynchController>(f);                 //  8 "Syncher"
     // clang-format on
 }

@@ -78,7 +78,9 @@ std::string Exchange(int s, const ConformanceCase& c)
     std::string replies;
     char buffer[4096];
     for (;;) {
-        const bool complete = WithoutSetupReply(c, replies).size() >= expected;
+        // Until the set-up listing has arrived whole, nothing of the case's own replies has.
+        const std::string own = WithoutSetupReply(c, replies);
+        const bool complete = own.rfind("<no set-up reply> ", 0) != 0 && own.size() >= expected;
         pollfd p{s, POLLIN, 0};
         if (::poll(&p, 1, complete ? 100 : 20000) <= 0) break;
         const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);

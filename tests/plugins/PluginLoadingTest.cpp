@@ -137,7 +137,9 @@ TEST(Plugins, WithoutReplyOutputTypesAreRecordedAndTheDirectoryRestored)
         EXPECT_EQ(fs::current_path(), before);
         ASSERT_EQ(app.GetPluginSources().Size(), 2u) << separator;
         EXPECT_EQ(TypeNames(app.GetPluginSources()[0]),
-                  (std::vector<std::string>{"$GLOBAL", "Misc\\TimeLine"}));
+                  (std::vector<std::string>{"OGG Tune", "$GLOBAL", "Misc\\TimeLine", "Entity Selector",
+                                            "Hold Controller", "Lin Interpol", "Catmull-Rom", "Perlin Noise",
+                                            "Incoherent Noise", "Sine", "Mixer (int)", "Mixer (float)", "Syncher"}));
         EXPECT_EQ(TypeNames(app.GetPluginSources()[1]),
                   (std::vector<std::string>{"Faulty\\Misplaced", "Faulty\\Good", "$GLOBAL", "Faulty\\Knob"}));
     }
@@ -166,7 +168,15 @@ TEST(Plugins, MissingDirectoryListsTheBuiltInSourceOnly)
     app.SetReplyOutput(&out);
     app.LoadPlugins();
     EXPECT_EQ(app.GetPluginSources().Size(), 1u);
-    EXPECT_NE(out.bytes.find(Token("No controllers found.", 2) + Token("(EnumEnd)", 5)), std::string::npos);
+    // Only the built-in source is listed: its modifiers, then its controllers.
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = out.bytes.find(text); at != std::string::npos; at = out.bytes.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Loading plugin from '"), 2u);
+    EXPECT_EQ(count("Loading plugin from '<internal>'"), 2u);
+    EXPECT_NE(out.bytes.find(Token("Syncher;ANIMATABLE;NONKEYFRAMEABLE", 4)), std::string::npos);
 }
 
 TEST(Plugins, ScriptRunsAfterThePluginsAreLoaded)
