@@ -57,24 +57,50 @@ inline std::string FindWindow(const std::string& title)
     return "";
 }
 
+// Repeats an action until `done` holds: a key or click sent while a window is still
+// settling may be lost, and a person would simply try again.
+template <class Action, class Done> bool RepeatUntil(Action action, Done done, int attempts = 15)
+{
+    for (int i = 0; i < attempts; ++i) {
+        action();
+        if (Eventually(done, 20)) return true;
+    }
+    return false;
+}
+
 inline std::string WaitForWindow(const std::string& title)
 {
     std::string id;
-    Eventually([&] { return !(id = FindWindow(title)).empty(); });
+    Eventually([&] { return !(id = FindWindow(title)).empty(); }, 300);
     return id;
+}
+
+// Shell commands that bring a window to the front and give it the keyboard.
+inline std::string Focus(const std::string& window)
+{
+    // Without --sync: waiting for a focus change never ends when the window has it already.
+    return "xdotool windowactivate " + window + " 2>/dev/null; xdotool windowfocus " + window +
+           " 2>/dev/null; sleep 0.1; ";
 }
 
 // Gives a window the focus and types keys into it (xdotool key names, e.g. "Escape").
 inline void PressKeys(const std::string& window, const std::string& keys)
 {
-    RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool key --clearmodifiers " + keys);
+    RunCommand(Focus(window) + "xdotool key --clearmodifiers " + keys);
+}
+
+// Sends keys straight to a window, focused or not.
+inline void SendKeys(const std::string& window, const std::string& keys)
+{
+    RunCommand("xdotool key --window " + window + " " + keys);
 }
 
 // Clicks at a point given in the window's own coordinates.
 inline void ClickAt(const std::string& window, int x, int y)
 {
-    RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool mousemove --window " + window +
-               " --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    // Without --sync: waiting for the pointer to move never ends when it is there already.
+    RunCommand("xdotool windowraise " + window + " 2>/dev/null; xdotool mousemove --window " + window + " " +
+               std::to_string(x) + " " + std::to_string(y) + "; sleep 0.1; xdotool click 1");
 }
 
 // Runs openbox while the test lives, unless a window manager is already there.
@@ -83,6 +109,9 @@ public:
     X11Session()
     {
         if (!HasDisplay()) return;
+        // The virtual server resets when its last client leaves, as the previous test's
+        // process did: wait until it takes connections again.
+        Eventually([] { return !RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").empty(); });
         if (WindowManagerRuns()) return;
         char program[] = "openbox";
         char option[] = "--sm-disable";
