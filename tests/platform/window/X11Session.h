@@ -24,10 +24,12 @@ inline std::string RunCommand(const std::string& command)
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
         pclose(pipe);
     }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
     return output;
 }
 
@@ -52,7 +54,8 @@ inline std::string FindWindow(const std::string& title)
         const std::size_t lineStart = tree.rfind('\n', at) + 1;
         const std::size_t idStart = tree.find_first_not_of(' ', lineStart);
         const std::string id = tree.substr(idStart, at - idStart);
-        if (RunCommand("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos) return id;
+        if (RunCommand("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos)
+            return id;
     }
     return "";
 }
@@ -142,7 +145,8 @@ public:
 private:
     static bool WindowManagerRuns()
     {
-        return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+        return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+               std::string::npos;
     }
 
     pid_t m_pid = 0;

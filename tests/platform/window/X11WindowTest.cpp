@@ -63,7 +63,8 @@ TEST_F(X11WindowTest, WindowAppearsWithItsTitleAndTakesEscape)
     ASSERT_FALSE(id.empty());
 
     std::atomic<bool> seenKey{false};
-    std::thread typist([&] { RepeatUntil([&] { PressKeys(id, "Escape"); }, [&] { return seenKey.load(); }); });
+    std::thread typist(
+        [&] { RepeatUntil([&] { PressKeys(id, "Escape"); }, [&] { return seenKey.load(); }); });
     const bool seen = PumpUntil(window, [&] { return !log.keys.empty(); });
     seenKey = true;
     typist.join();

@@ -35,7 +35,8 @@ void SavePicture(SDL_Window* window, const std::string& path)
     std::vector<unsigned char> flipped(pixels.size());
     const std::size_t row = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y) {
-        std::copy_n(&pixels[static_cast<std::size_t>(height - 1 - y) * row], row, &flipped[static_cast<std::size_t>(y) * row]);
+        std::copy_n(&pixels[static_cast<std::size_t>(height - 1 - y) * row], row,
+                    &flipped[static_cast<std::size_t>(y) * row]);
     }
     stbi_write_png(path.c_str(), width, height, 4, flipped.data(), static_cast<int>(row));
 }
