@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +19,24 @@ extern char** environ;
 
 namespace pallomir::test {
 
-// Standard output of a shell command, without the final line break.
+// Standard output of a shell command, without the final line break. The output goes
+// through a file, not a pipe: a process forked meanwhile by another thread (SDL shows its
+// message boxes from a forked child) would inherit the pipe and keep it open for ever.
 inline std::string RunCommand(const std::string& command)
 {
+    static std::atomic<int> counter{0};
+    const std::string file =
+        "x11-command-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".txt";
+    const int status = std::system(("( " + command + " ) > " + file + " 2>/dev/null").c_str());
+    (void)status; // the output tells what happened
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
+    if (FILE* in = std::fopen(file.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
+        while (std::fgets(buffer, sizeof buffer, in))
             output += buffer;
-        pclose(pipe);
+        std::fclose(in);
     }
+    std::remove(file.c_str());
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
         output.pop_back();
     return output;

@@ -112,12 +112,32 @@ TEST_F(X11WindowTest, MessageBoxAppearsWithItsCaptionAndCloses)
     });
     const std::string id = WaitForWindow("Error at init");
     EXPECT_FALSE(id.empty());
-    EXPECT_TRUE(RepeatUntil(
+    // A person presses Enter, or uses the keyboard after clicking into the box, or closes it
+    // through the window manager: any of them closes the box.
+    int attempt = 0;
+    const bool closed = RepeatUntil(
         [&] {
             const std::string shown = FindWindow("Error at init");
-            if (!shown.empty()) SendKeys(shown, "Return");
+            if (shown.empty()) return;
+            switch (attempt++ % 3) {
+            case 0:
+                SendKeys(shown, "Return");
+                break;
+            case 1:
+                PressKeys(shown, "Return");
+                break;
+            default:
+                PressKeys(shown, "alt+F4");
+                break;
+            }
         },
-        [&] { return returned.load(); }));
+        [&] { return returned.load(); });
+    EXPECT_TRUE(closed);
+    if (!closed) {
+        // Never leave the test hanging on a box nobody can reach.
+        const std::string shown = FindWindow("Error at init");
+        if (!shown.empty()) RunCommand("xdotool windowkill " + shown);
+    }
     box.join();
     EXPECT_TRUE(FindWindow("Error at init").empty());
     CTQMessageBox::SetPresenter(nullptr);
