@@ -6,7 +6,8 @@ namespace quarn {
 
 bool D3DDeviceCombo::SupportsMultiSampleType(D3DMULTISAMPLE_TYPE type) const
 {
-    return std::find(MultiSampleTypeList.begin(), MultiSampleTypeList.end(), type) != MultiSampleTypeList.end();
+    return std::find(MultiSampleTypeList.begin(), MultiSampleTypeList.end(), type) !=
+           MultiSampleTypeList.end();
 }
 
 std::uint32_t D3DDeviceCombo::QualityLevels(D3DMULTISAMPLE_TYPE type) const

@@ -9,8 +9,8 @@ namespace quarn {
 namespace {
 
 // Back-buffer formats tried for each adapter format, best first.
-constexpr D3DFORMAT kBackBufferFormats[] = {D3DFMT_A8R8G8B8,    D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10,
-                                            D3DFMT_R5G6B5,      D3DFMT_A1R5G5B5, D3DFMT_X1R5G5B5};
+constexpr D3DFORMAT kBackBufferFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10,
+                                            D3DFMT_R5G6B5,   D3DFMT_A1R5G5B5, D3DFMT_X1R5G5B5};
 // Depth-stencil formats the device can make, smallest first.
 constexpr D3DFORMAT kDepthStencilFormats[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32};
 // Multisample types beyond "None" that the device renders: the sample counts OpenGL
@@ -59,7 +59,10 @@ HRESULT DisplayEnumeration::Enumerate(const TQDisplaySystem& system)
     return AdapterInfoList.empty() ? E_FAIL : S_OK;
 }
 
-HRESULT DisplayEnumeration::Enumerate() { return Enumerate(TQQueryDisplaySystem()); }
+HRESULT DisplayEnumeration::Enumerate()
+{
+    return Enumerate(TQQueryDisplaySystem());
+}
 
 bool DisplayEnumeration::GetAdapterDisplayMode(int adapterOrdinal, D3DDISPLAYMODE& mode) const
 {
@@ -85,7 +88,8 @@ std::unique_ptr<D3DAdapterInfo> DisplayEnumeration::BuildAdapter(int ordinal, co
     for (D3DFORMAT format : AllowedAdapterFormatList) {
         if (TQColorChannelBits(format) < AppMinColorChannelBits) continue;
         for (const D3DDISPLAYMODE& mode : display.Modes) {
-            if (mode.Format != format || mode.Width < AppMinFullscreenWidth || mode.Height < AppMinFullscreenHeight) {
+            if (mode.Format != format || mode.Width < AppMinFullscreenWidth ||
+                mode.Height < AppMinFullscreenHeight) {
                 continue;
             }
             adapter->DisplayModeList.push_back(mode);
@@ -93,8 +97,9 @@ std::unique_ptr<D3DAdapterInfo> DisplayEnumeration::BuildAdapter(int ordinal, co
         }
     }
     std::sort(adapter->DisplayModeList.begin(), adapter->DisplayModeList.end(), ModeLess);
-    adapter->DisplayModeList.erase(std::unique(adapter->DisplayModeList.begin(), adapter->DisplayModeList.end()),
-                                   adapter->DisplayModeList.end());
+    adapter->DisplayModeList.erase(
+        std::unique(adapter->DisplayModeList.begin(), adapter->DisplayModeList.end()),
+        adapter->DisplayModeList.end());
     // A window can be shown in the desktop's format even when no full-screen mode of it qualifies.
     if (!Contains(adapterFormats, display.DesktopMode.Format) &&
         Contains(AllowedAdapterFormatList, display.DesktopMode.Format)) {
@@ -160,9 +165,9 @@ bool DisplayEnumeration::FillCombo(D3DDeviceCombo& combo, std::uint32_t maxSampl
                                  D3DPRESENT_INTERVAL_IMMEDIATE};
     if (!combo.IsWindowed) {
         // Waiting for several retraces only makes sense when the program owns the screen.
-        combo.PresentIntervalList.insert(combo.PresentIntervalList.end(), {D3DPRESENT_INTERVAL_TWO,
-                                                                           D3DPRESENT_INTERVAL_THREE,
-                                                                           D3DPRESENT_INTERVAL_FOUR});
+        combo.PresentIntervalList.insert(
+            combo.PresentIntervalList.end(),
+            {D3DPRESENT_INTERVAL_TWO, D3DPRESENT_INTERVAL_THREE, D3DPRESENT_INTERVAL_FOUR});
     }
     return true;
 }

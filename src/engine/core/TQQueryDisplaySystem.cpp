@@ -97,7 +97,8 @@ TQDisplaySystem TQQueryDisplaySystem()
     TQDisplaySystem system;
     if (!Tolvark::GUI::TQInitVideo()) return system;
     const int count = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < count; ++i) system.Displays.push_back(QueryDisplay(i));
+    for (int i = 0; i < count; ++i)
+        system.Displays.push_back(QueryDisplay(i));
     QueryRenderer(system);
     return system;
 }

@@ -32,8 +32,8 @@ SDL_Window* ParentWindow()
 {
     if (SDL_Window* focus = SDL_GetKeyboardFocus()) return focus;
     if (SDL_Window* main = CTQWindow::MainSDLWindow()) return main;
-    static SDL_Window* hidden = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 320,
-                                                 SDL_WINDOW_HIDDEN);
+    static SDL_Window* hidden =
+        SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 480, 320, SDL_WINDOW_HIDDEN);
     return hidden;
 }
 
@@ -64,11 +64,11 @@ void CTQSDLMessageBoxPresenter::Present(const TQMessageBoxRequest& request)
     if (SDL_ShowMessageBox(&data, &pressed) == 0) return;
     // A box that cannot appear must not lose its message: it goes to standard error and
     // the information log instead, and the failure to the error log.
-    IO::TQLogErrorNoThrow(Data::CTQString::Format(
-                              "An exception occurred in CTQMessageBox::Show. GetLastError returned: '%s'",
-                              SDL_GetError())
-                              .c_str() +
-                          std::string("\r\n"));
+    IO::TQLogErrorNoThrow(
+        Data::CTQString::Format("An exception occurred in CTQMessageBox::Show. GetLastError returned: '%s'",
+                                SDL_GetError())
+            .c_str() +
+        std::string("\r\n"));
     CTQHeadlessMessageBoxPresenter().Present(request);
 }
 

@@ -71,20 +71,35 @@ CTQWindow::~CTQWindow()
     if (m_pIcon) SDL_FreeSurface(static_cast<SDL_Surface*>(m_pIcon));
 }
 
-int CTQWindow::ClassRegistrations() { return g_registrations.load(); }
+int CTQWindow::ClassRegistrations()
+{
+    return g_registrations.load();
+}
 
-SDL_Window* CTQWindow::MainSDLWindow() { return g_mainWindow.load(); }
+SDL_Window* CTQWindow::MainSDLWindow()
+{
+    return g_mainWindow.load();
+}
 
 void CTQWindow::AddHandler(unsigned message, Handler handler)
 {
     m_CHandlers.emplace(message, std::move(handler));
 }
 
-void CTQWindow::RemoveHandler(unsigned message) { m_CHandlers.erase(message); }
+void CTQWindow::RemoveHandler(unsigned message)
+{
+    m_CHandlers.erase(message);
+}
 
-bool CTQWindow::AddHook(Hook hook, void* user) { return m_CHooks.emplace(hook, user).second; }
+bool CTQWindow::AddHook(Hook hook, void* user)
+{
+    return m_CHooks.emplace(hook, user).second;
+}
 
-bool CTQWindow::RemoveHook(Hook hook) { return m_CHooks.erase(hook) > 0; }
+bool CTQWindow::RemoveHook(Hook hook)
+{
+    return m_CHooks.erase(hook) > 0;
+}
 
 void CTQWindow::Create(std::uint32_t style, int clientWidth, int clientHeight)
 {
@@ -143,6 +158,27 @@ void CTQWindow::Show()
     if (m_pWindow && !m_bClosed) SDL_ShowWindow(m_pWindow);
 }
 
+void CTQWindow::PlaceOnDisplay(int display)
+{
+    if (!m_pWindow) return;
+    SDL_SetWindowPosition(m_pWindow, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+}
+
+bool CTQWindow::SetFullscreen(int width, int height, int refreshRate)
+{
+    if (!m_pWindow) return false;
+    const int display = SDL_GetWindowDisplayIndex(m_pWindow);
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    wanted.refresh_rate = refreshRate;
+    SDL_DisplayMode closest{};
+    const SDL_DisplayMode* mode = SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest);
+    if (SDL_SetWindowDisplayMode(m_pWindow, mode) != 0) return false;
+    return SDL_SetWindowFullscreen(m_pWindow, SDL_WINDOW_FULLSCREEN) == 0;
+}
+
 void CTQWindow::Destroy()
 {
     if (!m_bCreated || m_bClosed) return;
@@ -169,13 +205,17 @@ void CTQWindow::LoadWindowIcon(bool big)
     SDL_SetWindowIcon(m_pWindow, icon);
 }
 
-void CTQWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void CTQWindow::ShowCursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
 
 LRESULT CTQWindow::SendMessage(unsigned message, WPARAM first, LPARAM second)
 {
     // A handler may add or remove hooks; call the ones present when the message came.
     const std::map<Hook, void*> hooks = m_CHooks;
-    for (const auto& [hook, user] : hooks) hook(user, m_pWindow, message, first, second);
+    for (const auto& [hook, user] : hooks)
+        hook(user, m_pWindow, message, first, second);
     if (m_bTearingDown) return 0;
     auto found = m_CHandlers.find(message);
     if (found == m_CHandlers.end()) return DefaultProcedure(message, first, second);
@@ -193,7 +233,8 @@ LRESULT CTQWindow::DefaultProcedure(unsigned message, WPARAM first, LPARAM secon
         return 0;
     case WM_SETCURSOR:
         // Unhandled, the pointer over the client area is the ordinary arrow.
-        if (static_cast<unsigned>(TQLoWord(static_cast<std::uintptr_t>(second))) == HTCLIENT) ShowCursor(true);
+        if (static_cast<unsigned>(TQLoWord(static_cast<std::uintptr_t>(second))) == HTCLIENT)
+            ShowCursor(true);
         return 0;
     default:
         return 0;

@@ -50,6 +50,11 @@ public:
     void Show();
     // Sets the window icon; a failure is shown in a message box, not thrown.
     void LoadWindowIcon(bool big);
+    // Centres the window on a display (the adapter ordinal of the display settings).
+    void PlaceOnDisplay(int display);
+    // Switches the window's display to the mode nearest to width x height at the refresh
+    // rate (0: any) and makes the window cover it; false when the display refuses.
+    bool SetFullscreen(int width, int height, int refreshRate);
     // Sends WM_DESTROY and hides the window for good. The SDL window itself lives until
     // this object goes, because the graphics device may still hold it.
     void Destroy();

@@ -47,8 +47,8 @@ SDL_Surface* DrawIcon(std::string& error)
 SDL_Surface* DecodeIcon(const IO::TQResource& resource, std::string& error)
 {
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(resource.data, static_cast<int>(resource.size), &width,
-                                                  &height, &channels, 4);
+    unsigned char* pixels =
+        stbi_load_from_memory(resource.data, static_cast<int>(resource.size), &width, &height, &channels, 4);
     if (!pixels) {
         error = std::string("The icon picture cannot be read: ") + stbi_failure_reason();
         return nullptr;

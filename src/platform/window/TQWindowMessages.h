@@ -67,10 +67,22 @@ constexpr LPARAM TQMakeLParam(int low, int high)
     return static_cast<LPARAM>((static_cast<std::uint32_t>(high & 0xFFFF) << 16) |
                                static_cast<std::uint32_t>(low & 0xFFFF));
 }
-constexpr int TQLoWord(std::uintptr_t value) { return static_cast<int>(value & 0xFFFF); }
-constexpr int TQHiWord(std::uintptr_t value) { return static_cast<int>((value >> 16) & 0xFFFF); }
+constexpr int TQLoWord(std::uintptr_t value)
+{
+    return static_cast<int>(value & 0xFFFF);
+}
+constexpr int TQHiWord(std::uintptr_t value)
+{
+    return static_cast<int>((value >> 16) & 0xFFFF);
+}
 // Window positions travel as signed 16-bit halves.
-constexpr int TQSignedLoWord(std::uintptr_t value) { return static_cast<std::int16_t>(value & 0xFFFF); }
-constexpr int TQSignedHiWord(std::uintptr_t value) { return static_cast<std::int16_t>((value >> 16) & 0xFFFF); }
+constexpr int TQSignedLoWord(std::uintptr_t value)
+{
+    return static_cast<std::int16_t>(value & 0xFFFF);
+}
+constexpr int TQSignedHiWord(std::uintptr_t value)
+{
+    return static_cast<std::int16_t>((value >> 16) & 0xFFFF);
+}
 
 } // namespace Tolvark::GUI

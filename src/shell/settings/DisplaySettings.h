@@ -36,14 +36,23 @@ struct DisplaySettings {
     float AspectRatio = 4.0f / 3.0f; // physical width over height of the monitor
 
     // The half in use.
-    const D3DAdapterInfo* AdapterInfo() const { return IsWindowed ? pWindowed_AdapterInfo : pFullscreen_AdapterInfo; }
-    const D3DDeviceInfo* DeviceInfo() const { return IsWindowed ? pWindowed_DeviceInfo : pFullscreen_DeviceInfo; }
+    const D3DAdapterInfo* AdapterInfo() const
+    {
+        return IsWindowed ? pWindowed_AdapterInfo : pFullscreen_AdapterInfo;
+    }
+    const D3DDeviceInfo* DeviceInfo() const
+    {
+        return IsWindowed ? pWindowed_DeviceInfo : pFullscreen_DeviceInfo;
+    }
     const D3DDeviceCombo* DeviceCombo() const
     {
         return IsWindowed ? pWindowed_DeviceCombo : pFullscreen_DeviceCombo;
     }
     D3DDISPLAYMODE& DisplayMode() { return IsWindowed ? Windowed_DisplayMode : Fullscreen_DisplayMode; }
-    const D3DDISPLAYMODE& DisplayMode() const { return IsWindowed ? Windowed_DisplayMode : Fullscreen_DisplayMode; }
+    const D3DDISPLAYMODE& DisplayMode() const
+    {
+        return IsWindowed ? Windowed_DisplayMode : Fullscreen_DisplayMode;
+    }
     D3DFORMAT& DepthStencilBufferFormat()
     {
         return IsWindowed ? Windowed_DepthStencilBufferFormat : Fullscreen_DepthStencilBufferFormat;
@@ -52,7 +61,10 @@ struct DisplaySettings {
     {
         return IsWindowed ? Windowed_DepthStencilBufferFormat : Fullscreen_DepthStencilBufferFormat;
     }
-    D3DMULTISAMPLE_TYPE& MultisampleType() { return IsWindowed ? Windowed_MultisampleType : Fullscreen_MultisampleType; }
+    D3DMULTISAMPLE_TYPE& MultisampleType()
+    {
+        return IsWindowed ? Windowed_MultisampleType : Fullscreen_MultisampleType;
+    }
     D3DMULTISAMPLE_TYPE MultisampleType() const
     {
         return IsWindowed ? Windowed_MultisampleType : Fullscreen_MultisampleType;
@@ -69,7 +81,10 @@ struct DisplaySettings {
     {
         return IsWindowed ? Windowed_VertexProcessingType : Fullscreen_VertexProcessingType;
     }
-    std::uint32_t& PresentInterval() { return IsWindowed ? Windowed_PresentInterval : Fullscreen_PresentInterval; }
+    std::uint32_t& PresentInterval()
+    {
+        return IsWindowed ? Windowed_PresentInterval : Fullscreen_PresentInterval;
+    }
     std::uint32_t PresentInterval() const
     {
         return IsWindowed ? Windowed_PresentInterval : Fullscreen_PresentInterval;

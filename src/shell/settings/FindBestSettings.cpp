@@ -12,7 +12,10 @@ struct Choice {
     const D3DDeviceCombo* combo = nullptr;
 };
 
-bool IsHal(const D3DDeviceCombo& combo) { return combo.DevType == D3DDEVTYPE_HAL; }
+bool IsHal(const D3DDeviceCombo& combo)
+{
+    return combo.DevType == D3DDEVTYPE_HAL;
+}
 
 // A later combo replaces the one taken when it is hardware and the taken one is not, or
 // when it is hardware and has the property the search prefers.
@@ -21,8 +24,8 @@ bool Replaces(const Choice& best, const D3DDeviceCombo& combo, bool preferred)
     return !best.combo || (!IsHal(*best.combo) && IsHal(combo)) || (IsHal(combo) && preferred);
 }
 
-bool QualifiesWindowed(const DisplayEnumeration& enumeration, const D3DDeviceCombo& combo, D3DFORMAT desktopFormat,
-                       D3DMULTISAMPLE_TYPE multisample)
+bool QualifiesWindowed(const DisplayEnumeration& enumeration, const D3DDeviceCombo& combo,
+                       D3DFORMAT desktopFormat, D3DMULTISAMPLE_TYPE multisample)
 {
     if (!combo.IsWindowed || combo.AdapterFormat != desktopFormat) return false;
     if (!combo.SupportsMultiSampleType(multisample)) return false;
@@ -41,7 +44,8 @@ Choice FindWindowed(const DisplayEnumeration& enumeration, const D3DDISPLAYMODE&
             for (const auto& combo : device->DeviceComboList) {
                 if (!QualifiesWindowed(enumeration, *combo, desktop.Format, multisample)) continue;
                 const bool matchesBackBuffer = combo->BackBufferFormat == combo->AdapterFormat;
-                if (Replaces(best, *combo, matchesBackBuffer)) best = {adapter.get(), device.get(), combo.get()};
+                if (Replaces(best, *combo, matchesBackBuffer))
+                    best = {adapter.get(), device.get(), combo.get()};
                 if (IsHal(*combo) && matchesBackBuffer) return best;
             }
         }
@@ -86,7 +90,8 @@ Choice FindFullscreen(const DisplayEnumeration& enumeration, int width, int heig
     return best;
 }
 
-D3DDISPLAYMODE PickFullscreenMode(const D3DAdapterInfo& adapter, D3DFORMAT format, const D3DDISPLAYMODE& wanted)
+D3DDISPLAYMODE PickFullscreenMode(const D3DAdapterInfo& adapter, D3DFORMAT format,
+                                  const D3DDISPLAYMODE& wanted)
 {
     const D3DDISPLAYMODE* sameSize = nullptr;
     const D3DDISPLAYMODE* first = nullptr;
@@ -104,7 +109,10 @@ D3DDISPLAYMODE PickFullscreenMode(const D3DAdapterInfo& adapter, D3DFORMAT forma
     return fallback;
 }
 
-template <class T> T FirstOr(const std::vector<T>& list, T fallback) { return list.empty() ? fallback : list.front(); }
+template <class T> T FirstOr(const std::vector<T>& list, T fallback)
+{
+    return list.empty() ? fallback : list.front();
+}
 
 } // namespace
 

@@ -32,7 +32,10 @@ constexpr const char* kBannerResource = "121";
 constexpr const char* kBannerType = "IMAGE";
 constexpr float kBannerX = 10, kBannerY = 10, kBannerWidth = 410, kBannerHeight = 148;
 
-ImVec2 At(float x, float y) { return ImVec2(x * kUnitX, y * kUnitY); }
+ImVec2 At(float x, float y)
+{
+    return ImVec2(x * kUnitX, y * kUnitY);
+}
 
 // The few OpenGL calls the dialog makes itself; the rest is the ImGui renderer's.
 struct GlCalls {
@@ -67,7 +70,10 @@ struct GlCalls {
 constexpr unsigned kTexture2D = 0x0DE1, kRgba = 0x1908, kUnsignedByte = 0x1401;
 constexpr unsigned kMinFilter = 0x2801, kMagFilter = 0x2800, kLinear = 0x2601, kColorBufferBit = 0x4000;
 
-void LogError(const std::string& text) { Tolvark::IO::TQLogErrorNoThrow(text + "\r\n"); }
+void LogError(const std::string& text)
+{
+    Tolvark::IO::TQLogErrorNoThrow(text + "\r\n");
+}
 
 class SettingsDialogWindow {
 public:
@@ -115,8 +121,9 @@ bool SettingsDialogWindow::Open()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const ImVec2 size = At(kWidthUnits, kHeightUnits);
-    m_pWindow = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.x),
-                                 static_cast<int>(size.y), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    m_pWindow =
+        SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(size.x),
+                         static_cast<int>(size.y), SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!m_pWindow) return false;
     m_pContext = SDL_GL_CreateContext(m_pWindow);
     if (!m_pContext || !m_CGl.LoadAll()) return false;
@@ -169,8 +176,8 @@ void SettingsDialogWindow::LoadBanner()
     const Tolvark::IO::TQResource* resource = Tolvark::IO::TQFindResource(kBannerResource, kBannerType);
     if (!resource) return; // a program without the picture shows a drawn band instead
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(resource->data, static_cast<int>(resource->size), &width, &height,
-                                                  &channels, 4);
+    unsigned char* pixels = stbi_load_from_memory(resource->data, static_cast<int>(resource->size), &width,
+                                                  &height, &channels, 4);
     if (!pixels) {
         // A banner that cannot be read must not keep the demo from starting.
         LogError(Tolvark::Data::CTQString::Format("Error trying to load '%s': %s", kBannerResource,
@@ -192,7 +199,8 @@ int SettingsDialogWindow::Run()
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 50)) {
             HandleEvent(event);
-            while (m_iResult < 0 && SDL_PollEvent(&event)) HandleEvent(event);
+            while (m_iResult < 0 && SDL_PollEvent(&event))
+                HandleEvent(event);
         }
         if (m_iResult < 0) DrawFrame();
     }
@@ -202,9 +210,8 @@ int SettingsDialogWindow::Run()
 void SettingsDialogWindow::HandleEvent(const SDL_Event& event)
 {
     const Uint32 ours = SDL_GetWindowID(m_pWindow);
-    if (event.type == SDL_QUIT ||
-        (event.type == SDL_WINDOWEVENT && event.window.windowID == ours &&
-         event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.windowID == ours &&
+                                   event.window.event == SDL_WINDOWEVENT_CLOSE)) {
         m_iResult = SettingsDialogModel::CANCEL;
         return;
     }
@@ -371,7 +378,8 @@ void SettingsDialogWindow::DrawControls()
         model.SelectMultisampleType(chosen);
     }
     DrawLabel("Present Interval:", 24, 255);
-    if (DrawList("##interval", model.PresentIntervals(), 127, 252, 148, chosen)) model.SelectPresentInterval(chosen);
+    if (DrawList("##interval", model.PresentIntervals(), 127, 252, 148, chosen))
+        model.SelectPresentInterval(chosen);
 
     ImGui::SetCursorPos(At(124, 277));
     bool loop = model.LoopDemo();

@@ -6,8 +6,8 @@
 
 namespace quarn {
 
-const SettingsLink SettingsDialogModel::kCreditLink = {"Pallomir demo player - made with the Tolvark demo system",
-                                                       "https://tolvark.example.org/pallomir"};
+const SettingsLink SettingsDialogModel::kCreditLink = {
+    "Pallomir demo player - made with the Tolvark demo system", "https://tolvark.example.org/pallomir"};
 const SettingsLink SettingsDialogModel::kWebLink = {"tolvark.example.org", "https://tolvark.example.org/"};
 
 namespace {
@@ -37,13 +37,15 @@ template <class T> bool Has(const std::vector<T>& list, T value)
 
 } // namespace
 
-SettingsDialogModel::SettingsDialogModel(const DisplayEnumeration& enumeration, const DisplaySettings& settings)
+SettingsDialogModel::SettingsDialogModel(const DisplayEnumeration& enumeration,
+                                         const DisplaySettings& settings)
     : m_CEnumeration(enumeration), m_CSettings(settings)
 {
     const auto& adapters = enumeration.AdapterInfoList;
     int selected = 0;
     for (std::size_t i = 0; i < adapters.size(); ++i) {
-        m_CAdapters.items.push_back({adapters[i]->AdapterIdentifier.Description, static_cast<std::int64_t>(i)});
+        m_CAdapters.items.push_back(
+            {adapters[i]->AdapterIdentifier.Description, static_cast<std::int64_t>(i)});
         if (adapters[i].get() == m_CSettings.AdapterInfo()) selected = static_cast<int>(i);
     }
     SelectAdapter(selected);
@@ -71,7 +73,8 @@ D3DFORMAT SettingsDialogModel::CurrentAdapterFormat() const
     if (m_CSettings.IsWindowed) return m_CSettings.Windowed_DisplayMode.Format;
     const D3DAdapterInfo* adapter = CurrentAdapter();
     const D3DDeviceCombo* combo = m_CSettings.pFullscreen_DeviceCombo;
-    if (combo && !combo->IsWindowed && combo->AdapterOrdinal == adapter->AdapterOrdinal) return combo->AdapterFormat;
+    if (combo && !combo->IsWindowed && combo->AdapterOrdinal == adapter->AdapterOrdinal)
+        return combo->AdapterFormat;
     const D3DFORMAT modeFormat = m_CSettings.Fullscreen_DisplayMode.Format;
     for (const D3DDISPLAYMODE& mode : adapter->DisplayModeList) {
         if (mode.Format == modeFormat) return modeFormat;
@@ -130,12 +133,13 @@ void SettingsDialogModel::FillResolutions()
     using Size = std::pair<std::uint32_t, std::uint32_t>;
     std::vector<Size> sizes;
     for (const D3DDISPLAYMODE& mode : adapter->DisplayModeList) {
-        if (mode.Format == format && !Has(sizes, Size(mode.Width, mode.Height))) sizes.emplace_back(mode.Width, mode.Height);
+        if (mode.Format == format && !Has(sizes, Size(mode.Width, mode.Height)))
+            sizes.emplace_back(mode.Width, mode.Height);
     }
     // A window may have any size: the one asked for stays on offer even when no
     // full-screen mode has it.
     const Size windowSize(static_cast<std::uint32_t>(m_CSettings.Windowed_Width),
-                                                             static_cast<std::uint32_t>(m_CSettings.Windowed_Height));
+                          static_cast<std::uint32_t>(m_CSettings.Windowed_Height));
     if (m_CSettings.IsWindowed && windowSize.first > 0 && windowSize.second > 0 && !Has(sizes, windowSize)) {
         sizes.insert(std::upper_bound(sizes.begin(), sizes.end(), windowSize), windowSize);
     }
@@ -255,7 +259,8 @@ void SettingsDialogModel::SelectMultisampleType(int index)
 {
     if (!InRange(m_CMultisamples, index)) return;
     m_CMultisamples.selected = index;
-    const auto type = static_cast<D3DMULTISAMPLE_TYPE>(m_CMultisamples.items[static_cast<std::size_t>(index)].data);
+    const auto type =
+        static_cast<D3DMULTISAMPLE_TYPE>(m_CMultisamples.items[static_cast<std::size_t>(index)].data);
     m_CSettings.MultisampleType() = type;
     const std::uint32_t levels = m_CSettings.DeviceCombo()->QualityLevels(type);
     m_CSettings.MultisampleQuality() = levels > 0 ? levels - 1 : 0;

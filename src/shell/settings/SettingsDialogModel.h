@@ -24,8 +24,9 @@ struct SettingsList {
 
     const SettingsChoice* Current() const
     {
-        return selected >= 0 && selected < static_cast<int>(items.size()) ? &items[static_cast<std::size_t>(selected)]
-                                                                           : nullptr;
+        return selected >= 0 && selected < static_cast<int>(items.size())
+                   ? &items[static_cast<std::size_t>(selected)]
+                   : nullptr;
     }
 };
 

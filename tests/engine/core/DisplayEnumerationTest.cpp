@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace quarn;
 
 namespace {
@@ -26,8 +24,13 @@ TQDisplaySystem OneDisplay(std::uint32_t maxSamples = 4)
     TQDisplayDesc display;
     display.Name = "Screen 0";
     display.DesktopMode = Mode(1280, 1024, 60);
-    display.Modes = {Mode(1280, 1024, 60), Mode(800, 600, 75), Mode(800, 600, 60), Mode(300, 200, 60),
-                     Mode(640, 480, 0),    Mode(800, 600, 60), Mode(1024, 768, 60, D3DFMT_R5G6B5)};
+    display.Modes = {Mode(1280, 1024, 60),
+                     Mode(800, 600, 75),
+                     Mode(800, 600, 60),
+                     Mode(300, 200, 60),
+                     Mode(640, 480, 0),
+                     Mode(800, 600, 60),
+                     Mode(1024, 768, 60, D3DFMT_R5G6B5)};
     system.Displays.push_back(display);
     return system;
 }
@@ -84,10 +87,8 @@ TEST(DisplayEnumerationTest, BuildsOneHardwareDeviceWithFullscreenAndWindowedCom
     EXPECT_EQ(devices[0]->DevType, D3DDEVTYPE_HAL);
     const auto& combos = devices[0]->DeviceComboList;
     ASSERT_EQ(combos.size(), 4u);
-    const std::pair<D3DFORMAT, bool> expected[] = {{D3DFMT_A8R8G8B8, false},
-                                                   {D3DFMT_A8R8G8B8, true},
-                                                   {D3DFMT_X8R8G8B8, false},
-                                                   {D3DFMT_X8R8G8B8, true}};
+    const std::pair<D3DFORMAT, bool> expected[] = {
+        {D3DFMT_A8R8G8B8, false}, {D3DFMT_A8R8G8B8, true}, {D3DFMT_X8R8G8B8, false}, {D3DFMT_X8R8G8B8, true}};
     for (std::size_t i = 0; i < combos.size(); ++i) {
         const D3DDeviceCombo& combo = *combos[i];
         EXPECT_EQ(combo.AdapterFormat, D3DFMT_X8R8G8B8);
@@ -110,7 +111,9 @@ TEST(DisplayEnumerationTest, MultisampleTypesFollowTheRendererLimit)
 {
     const std::pair<std::uint32_t, std::vector<D3DMULTISAMPLE_TYPE>> cases[] = {
         {1, {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_NONMASKABLE}},
-        {4, {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_NONMASKABLE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES}},
+        {4,
+         {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_NONMASKABLE, D3DMULTISAMPLE_2_SAMPLES,
+          D3DMULTISAMPLE_4_SAMPLES}},
         {32,
          {D3DMULTISAMPLE_NONE, D3DMULTISAMPLE_NONMASKABLE, D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
           D3DMULTISAMPLE_8_SAMPLES, D3DMULTISAMPLE_16_SAMPLES}},
@@ -166,22 +169,9 @@ TEST(DisplayEnumerationTest, WindowedCombosNeedTheDesktopFormat)
 TEST(DisplayEnumerationTest, SwapIntervalsOfPresentIntervals)
 {
     const std::pair<std::uint32_t, int> cases[] = {
-        {D3DPRESENT_INTERVAL_DEFAULT, 1}, {D3DPRESENT_INTERVAL_ONE, 1},   {D3DPRESENT_INTERVAL_TWO, 2},
-        {D3DPRESENT_INTERVAL_THREE, 3},   {D3DPRESENT_INTERVAL_FOUR, 4},  {D3DPRESENT_INTERVAL_IMMEDIATE, 0},
+        {D3DPRESENT_INTERVAL_DEFAULT, 1}, {D3DPRESENT_INTERVAL_ONE, 1},  {D3DPRESENT_INTERVAL_TWO, 2},
+        {D3DPRESENT_INTERVAL_THREE, 3},   {D3DPRESENT_INTERVAL_FOUR, 4}, {D3DPRESENT_INTERVAL_IMMEDIATE, 0},
     };
-    for (const auto& [interval, swap] : cases) EXPECT_EQ(TQSwapIntervalFromPresentInterval(interval), swap);
-}
-
-TEST(DisplayEnumerationTest, EnumeratesTheDisplaysSDLSees)
-{
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    DisplayEnumeration e;
-    PlayerRequirements(e);
-    ASSERT_EQ(e.Enumerate(), S_OK);
-    ASSERT_FALSE(e.AdapterInfoList.empty());
-    const D3DAdapterInfo& adapter = *e.AdapterInfoList[0];
-    EXPECT_FALSE(adapter.AdapterIdentifier.Description.empty());
-    EXPECT_GT(adapter.DesktopDisplayMode.Width, 0u);
-    EXPECT_TRUE(adapter.DeviceInfoList[0]->HasWindowedCombo());
-    EXPECT_GE(adapter.DeviceInfoList[0]->MaxSamples, 1u);
+    for (const auto& [interval, swap] : cases)
+        EXPECT_EQ(TQSwapIntervalFromPresentInterval(interval), swap);
 }

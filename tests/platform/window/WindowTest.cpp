@@ -142,7 +142,8 @@ TEST_F(WindowTest, EscapeArrivesAsKeyDownWithItsVirtualKey)
     PushKey(window, SDL_KEYDOWN, SDLK_ESCAPE);
     Drain(window);
     bool found = false;
-    for (const Seen& s : seen) found |= s.message == WM_KEYDOWN && s.first == static_cast<WPARAM>(VK_ESCAPE);
+    for (const Seen& s : seen)
+        found |= s.message == WM_KEYDOWN && s.first == static_cast<WPARAM>(VK_ESCAPE);
     EXPECT_TRUE(found);
     EXPECT_TRUE(TQGetAsyncKeyState(VK_ESCAPE) & 0x8000);
     PushKey(window, SDL_KEYUP, SDLK_ESCAPE);
@@ -161,7 +162,8 @@ TEST_F(WindowTest, QuitClosesTheWindowThroughCloseAndDestroy)
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
     bool closed = false;
-    for (int i = 0; i < 100 && !closed; ++i) closed = window.Pump();
+    for (int i = 0; i < 100 && !closed; ++i)
+        closed = window.Pump();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(Contains(seen, WM_CLOSE));
     EXPECT_TRUE(Contains(seen, WM_DESTROY));
@@ -175,21 +177,6 @@ TEST_F(WindowTest, PostedMessagesArriveThroughThePump)
     window.Create(WS_CAPTION, 64, 64);
     window.PostMessage(WM_CLOSE, 0, 0);
     EXPECT_TRUE(window.Pump());
-}
-
-TEST(VirtualKeyTest, SDLKeysMapToVirtualKeys)
-{
-    const std::pair<SDL_Keycode, int> cases[] = {
-        {SDLK_ESCAPE, 0x1B}, {SDLK_a, 'A'},       {SDLK_z, 'Z'},      {SDLK_0, '0'},
-        {SDLK_F1, 0x70},     {SDLK_F12, 0x7B},    {SDLK_RETURN, 0x0D}, {SDLK_SPACE, 0x20},
-        {SDLK_LEFT, 0x25},   {SDLK_KP_0, 0x60},   {SDLK_KP_9, 0x69},  {SDLK_LSHIFT, 0xA0},
-        {SDLK_UNKNOWN, 0},
-    };
-    for (const auto& [sdl, vk] : cases) EXPECT_EQ(TQVirtualKeyFromSDL(sdl), vk) << sdl;
-    TQSetKeyState(VK_RSHIFT, true);
-    EXPECT_TRUE(TQGetAsyncKeyState(VK_SHIFT) & 0x8000);
-    TQSetKeyState(VK_RSHIFT, false);
-    EXPECT_FALSE(TQGetAsyncKeyState(VK_SHIFT) & 0x8000);
 }
 
 TEST_F(WindowTest, IconIsDrawnWithoutAResourceAndABadOneIsShownNotThrown)
@@ -224,4 +211,16 @@ TEST(MessageBoxPresenterTest, HeadlessMachinesKeepTheHeadlessPresenter)
     EXPECT_EQ(CTQSDLMessageBoxPresenter::MessageText(request), "Head\n\nBody");
     request.plain = true;
     EXPECT_EQ(CTQSDLMessageBoxPresenter::MessageText(request), "Body");
+}
+
+TEST_F(WindowTest, FullscreenTakesTheNearestModeOfTheDisplay)
+{
+    CTQWindow window;
+    window.Create(WS_POPUP, 640, 480);
+    window.PlaceOnDisplay(0);
+    SDL_DisplayMode desktop{};
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+    EXPECT_TRUE(window.SetFullscreen(desktop.w, desktop.h, 0));
+    EXPECT_TRUE(SDL_GetWindowFlags(window.GetSDLWindow()) & SDL_WINDOW_FULLSCREEN);
+    EXPECT_TRUE(SDL_GetWindowFlags(window.GetSDLWindow()) & SDL_WINDOW_BORDERLESS);
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +19,26 @@ extern char** environ;
 
 namespace pallomir::test {
 
-// Standard output of a shell command, without the final line break.
+// Standard output of a shell command, without the final line break. The output goes
+// through a file, not a pipe: a process forked meanwhile by another thread (SDL shows its
+// message boxes from a forked child) would inherit the pipe and keep it open for ever.
 inline std::string RunCommand(const std::string& command)
 {
+    static std::atomic<int> counter{0};
+    const std::string file =
+        "x11-command-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".txt";
+    const int status = std::system(("( " + command + " ) > " + file + " 2>/dev/null").c_str());
+    (void)status; // the output tells what happened
     std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
+    if (FILE* in = std::fopen(file.c_str(), "r")) {
         char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
+        while (std::fgets(buffer, sizeof buffer, in))
+            output += buffer;
+        std::fclose(in);
     }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
+    std::remove(file.c_str());
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+        output.pop_back();
     return output;
 }
 
@@ -52,29 +63,56 @@ inline std::string FindWindow(const std::string& title)
         const std::size_t lineStart = tree.rfind('\n', at) + 1;
         const std::size_t idStart = tree.find_first_not_of(' ', lineStart);
         const std::string id = tree.substr(idStart, at - idStart);
-        if (RunCommand("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos) return id;
+        if (RunCommand("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos)
+            return id;
     }
     return "";
+}
+
+// Repeats an action until `done` holds: a key or click sent while a window is still
+// settling may be lost, and a person would simply try again.
+template <class Action, class Done> bool RepeatUntil(Action action, Done done, int attempts = 15)
+{
+    for (int i = 0; i < attempts; ++i) {
+        action();
+        if (Eventually(done, 20)) return true;
+    }
+    return false;
 }
 
 inline std::string WaitForWindow(const std::string& title)
 {
     std::string id;
-    Eventually([&] { return !(id = FindWindow(title)).empty(); });
+    Eventually([&] { return !(id = FindWindow(title)).empty(); }, 300);
     return id;
+}
+
+// Shell commands that bring a window to the front and give it the keyboard.
+inline std::string Focus(const std::string& window)
+{
+    // Without --sync: waiting for a focus change never ends when the window has it already.
+    return "xdotool windowactivate " + window + " 2>/dev/null; xdotool windowfocus " + window +
+           " 2>/dev/null; sleep 0.1; ";
 }
 
 // Gives a window the focus and types keys into it (xdotool key names, e.g. "Escape").
 inline void PressKeys(const std::string& window, const std::string& keys)
 {
-    RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool key --clearmodifiers " + keys);
+    RunCommand(Focus(window) + "xdotool key --clearmodifiers " + keys);
+}
+
+// Sends keys straight to a window, focused or not.
+inline void SendKeys(const std::string& window, const std::string& keys)
+{
+    RunCommand("xdotool key --window " + window + " " + keys);
 }
 
 // Clicks at a point given in the window's own coordinates.
 inline void ClickAt(const std::string& window, int x, int y)
 {
-    RunCommand("xdotool windowactivate --sync " + window + " 2>/dev/null; xdotool mousemove --window " + window +
-               " --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    // Without --sync: waiting for the pointer to move never ends when it is there already.
+    RunCommand("xdotool windowraise " + window + " 2>/dev/null; xdotool mousemove --window " + window + " " +
+               std::to_string(x) + " " + std::to_string(y) + "; sleep 0.1; xdotool click 1");
 }
 
 // Runs openbox while the test lives, unless a window manager is already there.
@@ -83,6 +121,9 @@ public:
     X11Session()
     {
         if (!HasDisplay()) return;
+        // The virtual server resets when its last client leaves, as the previous test's
+        // process did: wait until it takes connections again.
+        Eventually([] { return !RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").empty(); });
         if (WindowManagerRuns()) return;
         char program[] = "openbox";
         char option[] = "--sm-disable";
@@ -113,7 +154,8 @@ public:
 private:
     static bool WindowManagerRuns()
     {
-        return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+        return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+               std::string::npos;
     }
 
     pid_t m_pid = 0;

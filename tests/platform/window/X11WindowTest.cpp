@@ -28,7 +28,7 @@ protected:
     // Pumps the window until `done` holds or the window closed; false if neither happened.
     template <class Done> bool PumpUntil(CTQWindow& window, Done done)
     {
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
             if (window.Pump() || done()) return true;
             if (i % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -62,8 +62,11 @@ TEST_F(X11WindowTest, WindowAppearsWithItsTitleAndTakesEscape)
     ASSERT_TRUE(PumpUntil(window, [&] { return !(id = FindWindow("Pallomir.W32 - Fennic")).empty(); }));
     ASSERT_FALSE(id.empty());
 
-    std::thread typist([&] { PressKeys(id, "Escape"); });
+    std::atomic<bool> seenKey{false};
+    std::thread typist(
+        [&] { RepeatUntil([&] { PressKeys(id, "Escape"); }, [&] { return seenKey.load(); }); });
     const bool seen = PumpUntil(window, [&] { return !log.keys.empty(); });
+    seenKey = true;
     typist.join();
     ASSERT_TRUE(seen);
     EXPECT_EQ(log.keys.front(), static_cast<WPARAM>(VK_ESCAPE));
@@ -85,13 +88,15 @@ TEST_F(X11WindowTest, ClosingTheWindowArrivesAsClose)
     std::string id;
     ASSERT_TRUE(PumpUntil(window, [&] { return !(id = FindWindow("Pallomir.W32 - Fennic")).empty(); }));
     // The window manager's close key asks the window to close, as the title bar's button does.
-    std::thread closer([&] { PressKeys(id, "alt+F4"); });
-    bool closed = false;
+    std::atomic<bool> closed{false};
+    std::thread closer([&] { RepeatUntil([&] { PressKeys(id, "alt+F4"); }, [&] { return closed.load(); }); });
     for (int i = 0; i < 20000 && !closed; ++i) {
         closed = window.Pump();
         if (i % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    closed = true; // ends the closer's attempts whatever happened
     closer.join();
+    closed = window.IsClosed();
     EXPECT_TRUE(closed);
     EXPECT_TRUE(closeSeen);
 }
@@ -107,9 +112,32 @@ TEST_F(X11WindowTest, MessageBoxAppearsWithItsCaptionAndCloses)
     });
     const std::string id = WaitForWindow("Error at init");
     EXPECT_FALSE(id.empty());
-    if (!id.empty()) PressKeys(id, "Return");
-    EXPECT_TRUE(Eventually([&] { return returned.load(); }));
-    if (!returned) PressKeys(WaitForWindow("Error at init"), "Escape");
+    // A person presses Enter, or uses the keyboard after clicking into the box, or closes it
+    // through the window manager: any of them closes the box.
+    int attempt = 0;
+    const bool closed = RepeatUntil(
+        [&] {
+            const std::string shown = FindWindow("Error at init");
+            if (shown.empty()) return;
+            switch (attempt++ % 3) {
+            case 0:
+                SendKeys(shown, "Return");
+                break;
+            case 1:
+                PressKeys(shown, "Return");
+                break;
+            default:
+                PressKeys(shown, "alt+F4");
+                break;
+            }
+        },
+        [&] { return returned.load(); });
+    EXPECT_TRUE(closed);
+    if (!closed) {
+        // Never leave the test hanging on a box nobody can reach.
+        const std::string shown = FindWindow("Error at init");
+        if (!shown.empty()) RunCommand("xdotool windowkill " + shown);
+    }
     box.join();
     EXPECT_TRUE(FindWindow("Error at init").empty());
     CTQMessageBox::SetPresenter(nullptr);

@@ -1,5 +1,5 @@
-#include "shell/settings/BuildPresentParameters.h"
 #include "shell/settings/FindBestSettings.h"
+#include "shell/settings/BuildPresentParameters.h"
 
 #include "FakeDisplays.h"
 

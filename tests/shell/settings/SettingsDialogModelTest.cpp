@@ -1,5 +1,5 @@
-#include "shell/settings/FindBestSettings.h"
 #include "shell/settings/SettingsDialogModel.h"
+#include "shell/settings/FindBestSettings.h"
 #include "shell/settings/SettingsTexts.h"
 
 #include "FakeDisplays.h"
@@ -14,7 +14,8 @@ namespace {
 std::vector<std::string> Texts(const SettingsList& list)
 {
     std::vector<std::string> texts;
-    for (const SettingsChoice& choice : list.items) texts.push_back(choice.text);
+    for (const SettingsChoice& choice : list.items)
+        texts.push_back(choice.text);
     return texts;
 }
 
@@ -53,16 +54,22 @@ protected:
 TEST(SettingsTextsTest, NamesOfIntervalsSamplesRatesAndSizes)
 {
     const std::pair<std::uint32_t, const char*> intervals[] = {
-        {0, "Default"},           {1, "At Vertical Retrace"}, {2, "Every 2 VRetraces"},
-        {4, "Every 3 VRetraces"}, {8, "Every 4 VRetraces"},   {0x80000000u, "Immediate"},
+        {0, "Default"},
+        {1, "At Vertical Retrace"},
+        {2, "Every 2 VRetraces"},
+        {4, "Every 3 VRetraces"},
+        {8, "Every 4 VRetraces"},
+        {0x80000000u, "Immediate"},
         {3, "Unknown PresentInterval"},
     };
-    for (const auto& [value, text] : intervals) EXPECT_EQ(TQPresentIntervalText(value), text);
+    for (const auto& [value, text] : intervals)
+        EXPECT_EQ(TQPresentIntervalText(value), text);
     const std::pair<std::uint32_t, const char*> samples[] = {
-        {0, "None"}, {1, "Nonmaskable"}, {2, "2 samples"}, {3, "3 samples"}, {16, "16 samples"},
-        {17, "Unknown Multisample Type"},
+        {0, "None"},      {1, "Nonmaskable"}, {2, "2 samples"},
+        {3, "3 samples"}, {16, "16 samples"}, {17, "Unknown Multisample Type"},
     };
-    for (const auto& [value, text] : samples) EXPECT_EQ(TQMultisampleTypeText(value), text);
+    for (const auto& [value, text] : samples)
+        EXPECT_EQ(TQMultisampleTypeText(value), text);
     EXPECT_EQ(TQRefreshRateText(0), "Default Rate");
     EXPECT_EQ(TQRefreshRateText(75), "75 Hz");
     EXPECT_EQ(TQResolutionText(1024, 768), "1024 x 768");
@@ -151,8 +158,8 @@ TEST_F(SettingsDialogModelTest, AspectRatioNotOfferedBecomesFourToThree)
     EXPECT_EQ(Selected(model.AspectRatios()), "4:3");
     EXPECT_FLOAT_EQ(model.Settings().AspectRatio, 4.0f / 3.0f);
     EXPECT_EQ(Texts(model.AspectRatios()),
-              (std::vector<std::string>{"4:3", "5:4", "16:9", "16:10", "2:1", "3:2", "3:4", "4:5", "9:16", "10:16",
-                                        "1:2", "2:3"}));
+              (std::vector<std::string>{"4:3", "5:4", "16:9", "16:10", "2:1", "3:2", "3:4", "4:5", "9:16",
+                                        "10:16", "1:2", "2:3"}));
 }
 
 TEST_F(SettingsDialogModelTest, AWindowSizeThatIsNoDisplayModeStaysOnOffer)
@@ -166,7 +173,8 @@ TEST_F(SettingsDialogModelTest, AWindowSizeThatIsNoDisplayModeStaysOnOffer)
 
 TEST_F(SettingsDialogModelTest, AnotherAdapterBringsItsOwnModes)
 {
-    TQDisplayDesc second = Display("Screen 1", Mode(1920, 1080, 50), {Mode(1920, 1080, 50), Mode(1280, 720, 50)});
+    TQDisplayDesc second =
+        Display("Screen 1", Mode(1920, 1080, 50), {Mode(1920, 1080, 50), Mode(1280, 720, 50)});
     Prepare({StandardDisplay(), second}, false);
     SettingsDialogModel model(enumeration, settings);
     EXPECT_EQ(model.Adapters().items.size(), 2u);
