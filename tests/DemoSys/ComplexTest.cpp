@@ -1,10 +1,10 @@
 #include "DemoSys/CTQComplex.h"
 #include "DemoSys/IEntityFactory.h"
 #include "DemoSys/TQConnectModifiers.h"
-#include "FakeHost.h"
 #include "TestEntities.h"
 
 #include "support/ExceptionText.h"
+#include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "DemoSys/CTQModifier.h"
 #include "DemoSys/IEntityFactory.h"
 #include "DemoSys/TQDescribeParams.h"
-#include "FakeHost.h"
 #include "Modifier/CEntitySelectorModifier.h"
+#include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
 
