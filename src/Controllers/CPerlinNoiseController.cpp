@@ -8,27 +8,7 @@
 using namespace Tolvark;
 using namespace Tolvark::DemoSys;
 
-CPerlinNoiseController::CPerlinNoiseController(IEntityFactory* factory) : CTQController(factory)
-{
-    TQAddGeneratorTypes(m_supportedTypes);
-    m_CFrequency = 1.0f;
-    m_CAmplitude = 1.0f;
-    AddParam(new CTQParam(&m_CFrequency, "Frequency", "[0.01,1000.0]"));
-    AddParam(new CTQParam(&m_CAmplitude, "Amplitude", "[0.0,100000.0]"));
-    AddParam(new CTQParam(&m_CMinValue, "Min Value"));
-}
-
-const Data::CTQString& CPerlinNoiseController::GetTypeName() const
-{
-    static const Data::CTQString type(kTypeName);
-    return type;
-}
-
-void CPerlinNoiseController::Attach(CTQParam* param)
-{
-    CTQController::Attach(param);
-    m_pOutput = TQSelectOutputStep(MatchSupportedType());
-}
+CPerlinNoiseController::CPerlinNoiseController(IEntityFactory* factory) : CTQGeneratorController(factory) {}
 
 float CPerlinNoiseController::Raw(int timeMs) const
 {
@@ -42,10 +22,4 @@ float CPerlinNoiseController::Raw(int timeMs) const
     const float c = kTQPerlinPermutation[TQWrap256(a)];
     const float d = kTQPerlinPermutation[TQWrap256(a + 1)];
     return (c + (d - c) * s) / 255.0f;
-}
-
-bool CPerlinNoiseController::Update(const int* timeMs)
-{
-    if (m_pOutput) m_pOutput(m_pParam, Raw(*timeMs) * m_CAmplitude.Get() + m_CMinValue.Get());
-    return true;
 }

@@ -85,10 +85,7 @@ std::int32_t CTQMusicModule::ShutDown()
     if (m_thread.joinable()) m_thread.join();
     {
         Lock lock(*m_mutex);
-        m_decoder.Close();
-        m_fill = FillKind::Silence;
-        m_uCarryCount = 0;
-        m_iLeadIn = 0;
+        DropMusic();
         m_bCapture = false;
         m_buffer.reset();
     }
@@ -117,10 +114,7 @@ std::int32_t CTQMusicModule::Open(const char* data, std::int32_t length)
 {
     if (!m_bInitialised) return TQ_MUSIC_NOT_INITIALISED;
     Lock lock(*m_mutex);
-    m_decoder.Close();
-    m_fill = FillKind::Silence;
-    m_uCarryCount = 0;
-    m_iLeadIn = 0;
+    DropMusic();
     if (!data || length <= 0 || m_decoder.Open(data, static_cast<std::size_t>(length)) != 0) {
         std::fputs("Input does not appear to be an Ogg bitstream.\n", stderr);
         return TQ_MUSIC_FAILED;
@@ -139,6 +133,14 @@ std::int32_t CTQMusicModule::Open(const char* data, std::int32_t length)
     // The new music starts where the clock stands, so sound and pictures stay together;
     // while recording the decoder stays at the start for the recorder.
     return m_bCapture ? TQ_MUSIC_OK : SetPosLocked(clockMs);
+}
+
+void CTQMusicModule::DropMusic()
+{
+    m_decoder.Close();
+    m_fill = FillKind::Silence;
+    m_uCarryCount = 0;
+    m_iLeadIn = 0;
 }
 
 bool CTQMusicModule::RebuildBuffer(std::uint32_t rate, std::uint16_t channels)
@@ -160,10 +162,7 @@ std::int32_t CTQMusicModule::Close()
 {
     if (!m_bInitialised) return TQ_MUSIC_NOT_INITIALISED;
     Lock lock(*m_mutex);
-    m_decoder.Close();
-    m_fill = FillKind::Silence;
-    m_uCarryCount = 0;
-    m_iLeadIn = 0;
+    DropMusic();
     return TQ_MUSIC_OK;
 }
 

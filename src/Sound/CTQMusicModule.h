@@ -47,6 +47,8 @@ private:
     // All below run under the mutex.
     bool CreateBuffer(std::uint32_t rate, std::uint16_t channels);
     bool RebuildBuffer(std::uint32_t rate, std::uint16_t channels);
+    // Closes the decoder and forgets what it had left over: silence until the next music.
+    void DropMusic();
     std::int64_t PositionLocked();
     std::int32_t PositionMs();
     std::int32_t SetPosLocked(std::int32_t ms);

@@ -1,29 +1,17 @@
 #pragma once
 // What controller tests drive: a parameter of any value class that counts its change
 // notifications, and a modifier with one parameter for whole-demo tests.
-#include "Data/Exceptions/CTQException.h"
 #include "Data/TestStreams.h"
 #include "DemoSys/CTQAnimatable.h"
 #include "DemoSys/CTQController.h"
 #include "DemoSys/CTQModifier.h"
 #include "DemoSys/CTQParam.h"
 #include "IO/ILog.h"
+#include "support/ExceptionText.h"
 
-#include <functional>
 #include <string>
 
 namespace pallomir::test {
-
-// The text of the exception f throws, or "<no exception>".
-inline std::string Failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const Tolvark::Data::Exceptions::CTQException& e) {
-        return e.GetMessage();
-    }
-    return "<no exception>";
-}
 
 // A log that keeps every channel in memory.
 class MemoryLogForDemo : public Tolvark::IO::ILog {

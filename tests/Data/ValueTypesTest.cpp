@@ -4,27 +4,15 @@
 #include "Data/CTQNumericString.h"
 #include "Data/Color.h"
 #include "Data/TQValueTypes.h"
+#include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 using namespace Tolvark::Data;
-using Tolvark::Data::Exceptions::CTQException;
-
-namespace {
-std::string ThrownText(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CTQException& e) {
-        return e.GetMessage();
-    }
-    return "<no exception>";
-}
-} // namespace
+using pallomir::test::Failure;
 
 TEST(ValueTypes, FloatTexts)
 {
@@ -78,7 +66,7 @@ TEST(ValueTypes, BoolTexts)
     b.FromString("false");
     EXPECT_FALSE(b.Get());
     b.FromString("true");
-    EXPECT_EQ(ThrownText([&] { b.FromString("yes"); }), "Conversion fault converting to bool!");
+    EXPECT_EQ(Failure([&] { b.FromString("yes"); }), "Conversion fault converting to bool!");
     EXPECT_TRUE(b.Get());
 }
 
@@ -154,8 +142,8 @@ TEST(ValueTypes, UnconvertibleTypesThrow)
 {
     CTQVector3 v;
     EXPECT_EQ(std::string(v.ToString()).rfind("0x", 0), 0u);
-    EXPECT_EQ(ThrownText([&] { v.FromString("1"); }), "TQFromString failed. Type is not supported!");
-    EXPECT_EQ(ThrownText([] { CTQObject<_, _>().FromString("1"); }), "TQFromString failed. Type is not supported!");
+    EXPECT_EQ(Failure([&] { v.FromString("1"); }), "TQFromString failed. Type is not supported!");
+    EXPECT_EQ(Failure([] { CTQObject<_, _>().FromString("1"); }), "TQFromString failed. Type is not supported!");
 }
 
 TEST(ValueTypes, ColourTexts)
@@ -198,7 +186,7 @@ TEST(ValueTypes, EnumConversions)
     e.SetKey(0);
     e.FromString("MIRROR");
     EXPECT_EQ(e.GetKey(), 1);
-    EXPECT_EQ(ThrownText([&] { e.FromString("Clamp"); }),
+    EXPECT_EQ(Failure([&] { e.FromString("Clamp"); }),
               "Couldn't create enum from string 'Clamp': unkown specifier");
     EXPECT_EQ(e.GetKey(), 1);
     EXPECT_STREQ(e.GetRange(), "Wrap,Mirror");
@@ -239,7 +227,7 @@ TEST(ValueTypes, AnyHoldsValuesAndRefusesOtherTypes)
 {
     CTQAny any = CTQFloat(0.5f).ToAny();
     EXPECT_EQ(*any_cast<float>(&any), 0.5f);
-    EXPECT_EQ(ThrownText([&] { any_cast<int>(&any); }),
+    EXPECT_EQ(Failure([&] { any_cast<int>(&any); }),
               "Tolvark::Data::CTQBad_Any_Cast: failed conversion using Tolvark::Data::any_cast");
     CTQAny copy = any;
     *any_cast<float>(&copy) = 2.0f;

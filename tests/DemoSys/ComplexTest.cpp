@@ -1,10 +1,10 @@
 #include "DemoSys/CTQComplex.h"
 #include "DemoSys/IEntityFactory.h"
 #include "DemoSys/TQConnectModifiers.h"
-#include "FakeHost.h"
 #include "TestEntities.h"
 
 #include "support/ExceptionText.h"
+#include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +47,19 @@ struct Graph {
         auto* v = complex.AddVertex(e.get());
         entities[name] = std::move(e);
         return v;
+    }
+};
+
+// A demo whose modifiers come from a factory, each placed in a complex of its own.
+struct FactoryDemo {
+    CTQEntitityFactory<CTestModifier> factory; // outlives the demo that destroys through it
+    FakeHost host;
+    CTestModifier* Make(const char* name)
+    {
+        IEntity* e = factory.Create();
+        e->SetName(name);
+        host.demo.PlaceNewEntity(e);
+        return dynamic_cast<CTestModifier*>(e);
     }
 };
 
@@ -228,19 +241,13 @@ TEST(Demo, ComplexNamesUseTheSmallestFreeNumber)
 
 TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
 {
-    CTQEntitityFactory<CTestModifier> factory; // outlives the demo that destroys through it
-    FakeHost host;
+    FactoryDemo placed;
+    FakeHost& host = placed.host;
     CTQDemo& demo = host.demo;
-    auto make = [&](const char* name) {
-        IEntity* e = factory.Create();
-        e->SetName(name);
-        demo.PlaceNewEntity(e);
-        return dynamic_cast<CTestModifier*>(e);
-    };
     CTQModifierData<RenderableData> out1, out2;
-    CTestModifier* a = make("A");
-    CTestModifier* b = make("B");
-    CTestModifier* c = make("C");
+    CTestModifier* a = placed.Make("A");
+    CTestModifier* b = placed.Make("B");
+    CTestModifier* c = placed.Make("C");
     a->AddOutput(&out1);
     a->AddOutput(&out2);
     b->AddInput<RenderableData>();
@@ -287,18 +294,12 @@ TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
 
 TEST(Modifier, ConnectionRulesAndTexts)
 {
-    CTQEntitityFactory<CTestModifier> factory; // outlives the demo that destroys through it
-    FakeHost host;
+    FactoryDemo placed;
+    FakeHost& host = placed.host;
     CTQDemo& demo = host.demo;
-    auto make = [&](const char* name) {
-        IEntity* e = factory.Create();
-        e->SetName(name);
-        demo.PlaceNewEntity(e);
-        return dynamic_cast<CTestModifier*>(e);
-    };
     CTQModifierData<RenderableData> renderable;
-    CTestModifier* a = make("A");
-    CTestModifier* b = make("B");
+    CTestModifier* a = placed.Make("A");
+    CTestModifier* b = placed.Make("B");
     a->AddOutput(&renderable);
     a->AddOutput(nullptr);
     b->AddInput<TextureData>();
@@ -320,7 +321,7 @@ TEST(Modifier, ConnectionRulesAndTexts)
               "Error: Couldn't find both modifiers");
     EXPECT_EQ(demo.GetComplexes()[1]->GetName(), "Complex 1"); // failures change nothing
 
-    CTestModifier* c = make("C"); // accepts nothing
+    CTestModifier* c = placed.Make("C"); // accepts nothing
     c->AddInput<TextureData>();
     EXPECT_EQ(Failure([&] { demo.ConnectModifiers("A", "Complex 0", 0, "C", "Complex 2", 0); }),
               "Input Slot 0 of modifier C does not allow inputtype class pallomir::test::RenderableData");

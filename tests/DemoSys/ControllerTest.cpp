@@ -1,8 +1,8 @@
 #include "DemoSys/IEntityFactory.h"
-#include "FakeHost.h"
 #include "TestEntities.h"
 
 #include "support/ExceptionText.h"
+#include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
 

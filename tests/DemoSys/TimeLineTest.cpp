@@ -1,10 +1,10 @@
 #include "DemoSys/CGlobalModifier.h"
 #include "DemoSys/CTimeLineModifier.h"
 #include "DemoSys/IEntityFactory.h"
-#include "FakeHost.h"
 #include "TestEntities.h"
 
 #include "support/ExceptionText.h"
+#include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
 

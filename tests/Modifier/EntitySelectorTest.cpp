@@ -4,32 +4,21 @@
 #include "DemoSys/CTQModifier.h"
 #include "DemoSys/IEntityFactory.h"
 #include "DemoSys/TQDescribeParams.h"
-#include "FakeHost.h"
 #include "Modifier/CEntitySelectorModifier.h"
+#include "support/ExceptionText.h"
+#include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 using namespace Tolvark::Data;
 using namespace Tolvark::DemoSys;
 using namespace pallomir::test;
-using Tolvark::Data::Exceptions::CTQException;
 using Tolvark::Time::CTQGenInterval;
 
 namespace {
-
-std::string Failure(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const CTQException& e) {
-        return e.GetMessage();
-    }
-    return "<no exception>";
-}
 
 // A modifier that records who played it, when, and within which interval.
 class CPlayed : public CTQModifier<CPlayed>, public CTQAnimatable {

@@ -1,14 +1,12 @@
 #pragma once
 // Streams and a message-box presenter for driving the listener from tests.
-#include "GUI/CTQMessageBox.h"
 #include "IO/ITQIStream.h"
 #include "IO/ITQOStream.h"
+#include "support/RecordingPresenter.h"
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace pallomir::test {
 
@@ -45,30 +43,6 @@ public:
     }
     void Close() override {}
     std::string bytes;
-};
-
-// Records every box instead of showing it; installed for the lifetime of the object.
-class RecordingPresenter : public Tolvark::GUI::IMessageBoxPresenter {
-public:
-    RecordingPresenter() { m_previous = Tolvark::GUI::CTQMessageBox::SetPresenter(this); }
-    ~RecordingPresenter() override { Tolvark::GUI::CTQMessageBox::SetPresenter(m_previous); }
-    void Present(const Tolvark::GUI::TQMessageBoxRequest& request) override
-    {
-        boxes.push_back(request);
-        if (onPresent) onPresent(request);
-    }
-    std::vector<std::string> Bodies() const
-    {
-        std::vector<std::string> bodies;
-        for (const auto& box : boxes)
-            bodies.push_back(box.body);
-        return bodies;
-    }
-    std::vector<Tolvark::GUI::TQMessageBoxRequest> boxes;
-    std::function<void(const Tolvark::GUI::TQMessageBoxRequest&)> onPresent;
-
-private:
-    Tolvark::GUI::IMessageBoxPresenter* m_previous = nullptr;
 };
 
 // A token as the editor sends it: "size;type;text;".

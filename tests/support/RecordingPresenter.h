@@ -1,6 +1,8 @@
 #pragma once
 #include "GUI/CTQMessageBox.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace pallomir::test {
@@ -13,9 +15,23 @@ public:
     RecordingPresenter(const RecordingPresenter&) = delete;
     RecordingPresenter& operator=(const RecordingPresenter&) = delete;
 
-    void Present(const Tolvark::GUI::TQMessageBoxRequest& request) override { boxes.push_back(request); }
+    void Present(const Tolvark::GUI::TQMessageBoxRequest& request) override
+    {
+        boxes.push_back(request);
+        if (onPresent) onPresent(request);
+    }
+    // The texts of the boxes so far, in order.
+    std::vector<std::string> Bodies() const
+    {
+        std::vector<std::string> bodies;
+        for (const auto& box : boxes)
+            bodies.push_back(box.body);
+        return bodies;
+    }
 
     std::vector<Tolvark::GUI::TQMessageBoxRequest> boxes;
+    // Called with every box as it is presented (a test may answer or react there).
+    std::function<void(const Tolvark::GUI::TQMessageBoxRequest&)> onPresent;
 
 private:
     Tolvark::GUI::IMessageBoxPresenter* m_previous;

@@ -1,7 +1,7 @@
 #include "video/VideoCapture.h"
 #include "AviContents.h"
-#include "FfmpegTools.h"
 #include "SineSource.h"
+#include "support/FfmpegTools.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,18 +3,12 @@
 // format travels unchanged from an image to a texture. Uncompressed formats are little-endian
 // words: A8R8G8B8 lies in memory as B, G, R, A; A8L8 as L, A. Compressed formats carry their
 // four-character code ('DXT1' = 0x31545844) and are stored as rows of 4x4 blocks.
+#include "platform/TQFourCC.h"
+
 #include <cstdint>
 #include <string>
 
 namespace Tolvark::Platform {
-
-constexpr std::uint32_t TQMakeFourCC(char a, char b, char c, char d)
-{
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(a)) |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b)) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(c)) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(d)) << 24;
-}
 
 enum TQImageFormat : std::uint32_t {
     TQFMT_UNKNOWN = 0,

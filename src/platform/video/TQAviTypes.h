@@ -1,18 +1,12 @@
 #pragma once
 // Records and codes shared by the AVI writer and its compressors. The records keep the
 // layout they have in RIFF files, so they are written out as they stand.
+#include "platform/TQFourCC.h"
+
 #include <cstdint>
 #include <string>
 
 namespace Tolvark::Platform {
-
-constexpr std::uint32_t TQMakeFourCC(char a, char b, char c, char d)
-{
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(a)) |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b)) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(c)) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(d)) << 24;
-}
 
 constexpr std::uint32_t TQ_STREAM_VIDEO = TQMakeFourCC('v', 'i', 'd', 's');
 constexpr std::uint32_t TQ_STREAM_AUDIO = TQMakeFourCC('a', 'u', 'd', 's');

@@ -2,70 +2,26 @@
 #include "platform/video/CTQAviCompressedStream.h"
 #include "platform/video/CTQAviFile.h"
 #include "platform/video/TQVideoCompressors.h"
+#include "support/FfmpegTools.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <sstream>
 
 using namespace Tolvark::Platform;
+using pallomir::test::DecodeAudio;
+using pallomir::test::DecodeVideo;
+using pallomir::test::ProbeStream;
 using pallomir::test::ReadFile;
+using pallomir::test::RunCommand;
 
 namespace {
 
 constexpr std::uint32_t kAudioRate = 44100;
 constexpr std::uint32_t kAudioPerFrame = kAudioRate / 60; // 735 sample frames
-
-bool HaveFfmpeg()
-{
-    return std::system("command -v ffprobe >/dev/null 2>&1 && command -v ffmpeg >/dev/null 2>&1") == 0;
-}
-
-#define SKIP_WITHOUT_FFMPEG()                                                                                \
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffprobe/ffmpeg not installed"
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    if (std::FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[1 << 16];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-// key=value lines of ffprobe for one stream ("v:0", "a:0").
-std::map<std::string, std::string> Probe(const std::string& path, const std::string& stream)
-{
-    const std::string out = RunCommand("ffprobe -v error -count_frames -select_streams " + stream +
-                                       " -show_entries stream=codec_name,width,height,r_frame_rate,nb_frames,"
-                                       "nb_read_frames,sample_rate,channels,duration -of default=nw=1 '" +
-                                       path + "'");
-    std::map<std::string, std::string> values;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            values[line.substr(0, eq)] = line.substr(eq + 1);
-    return values;
-}
-
-std::string DecodeVideo(const std::string& path)
-{
-    return RunCommand("ffmpeg -v error -i '" + path + "' -map 0:v:0 -f rawvideo -pix_fmt bgr24 -");
-}
-
-std::string DecodeAudio(const std::string& path)
-{
-    return RunCommand("ffmpeg -v error -i '" + path + "' -map 0:a:0 -f s16le -");
-}
 
 // A bottom-up 24-bit frame with smooth gradients that change from frame to frame.
 std::string MakeFrame(int width, int height, int index, std::uint32_t stride)
@@ -196,7 +152,7 @@ TEST(AviFile, UncompressedCaptureReadsBackAsWritten)
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0].size(), 921600u);
 
-    const auto video = Probe("capture.avi", "v:0");
+    const auto video = ProbeStream("capture.avi", "v:0");
     EXPECT_EQ(video.at("codec_name"), "rawvideo");
     EXPECT_EQ(video.at("width"), "640");
     EXPECT_EQ(video.at("height"), "480");
@@ -207,7 +163,7 @@ TEST(AviFile, UncompressedCaptureReadsBackAsWritten)
         RunCommand("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 capture.avi");
     EXPECT_EQ(packets, "921600\n921600\n921600\n921600\n");
 
-    const auto audio = Probe("capture.avi", "a:0");
+    const auto audio = ProbeStream("capture.avi", "a:0");
     EXPECT_EQ(audio.at("codec_name"), "pcm_s16le");
     EXPECT_EQ(audio.at("sample_rate"), "44100");
     EXPECT_EQ(audio.at("channels"), "2");
@@ -262,13 +218,13 @@ TEST(AviFile, CompressedCodecsInTheSameContainer)
         ASSERT_TRUE(TQFindVideoCompressor(c.name, &code));
         const std::string path = std::string(c.name) + ".avi";
         const auto frames = Record(path, {160, 120, 3, code, false, true});
-        const auto video = Probe(path, "v:0");
+        const auto video = ProbeStream(path, "v:0");
         EXPECT_EQ(video.at("codec_name"), c.codecName);
         EXPECT_EQ(video.at("width"), "160");
         EXPECT_EQ(video.at("height"), "120");
         EXPECT_EQ(video.at("r_frame_rate"), "60/1");
         EXPECT_EQ(video.at("nb_read_frames"), "3");
-        EXPECT_EQ(Probe(path, "a:0").at("sample_rate"), "44100");
+        EXPECT_EQ(ProbeStream(path, "a:0").at("sample_rate"), "44100");
 
         const std::string decoded = DecodeVideo(path);
         ASSERT_EQ(decoded.size(), 3 * 57600u) << c.name;
@@ -309,7 +265,7 @@ TEST(AviFile, LateSoundTrackAndSkippedSamplesAreFilled)
         EXPECT_EQ(audio->GetLength(), static_cast<std::int32_t>(4 * kAudioPerFrame));
         // The file goes when its last handle does, finished like a closed one.
     }
-    EXPECT_EQ(Probe("late.avi", "v:0").at("nb_frames"), "6");
+    EXPECT_EQ(ProbeStream("late.avi", "v:0").at("nb_frames"), "6");
     EXPECT_EQ(DecodeAudio("late.avi"), std::string(3 * kAudioPerFrame * 4, '\0') + MakeAudio(7));
 }
 
@@ -375,7 +331,7 @@ TEST(AviFile, FileStaysValidAtItsSizeLimit)
     }
     EXPECT_EQ(written, 5);
     EXPECT_LE(std::filesystem::file_size("limit.avi"), kLimit);
-    EXPECT_EQ(Probe("limit.avi", "v:0").at("nb_read_frames"), "5");
+    EXPECT_EQ(ProbeStream("limit.avi", "v:0").at("nb_read_frames"), "5");
 }
 
 TEST(AviFile, CompressorNames)

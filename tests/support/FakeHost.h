@@ -1,9 +1,11 @@
 #pragma once
-// A host for modifier tests: a memory log, a demo document, an editor-mode flag.
+// A host for object-model and modifier tests: a memory log, a demo document, an editor-mode flag.
 #include "Data/TestStreams.h"
 #include "DemoSys/CTQDemo.h"
 #include "DemoSys/IDemoHost.h"
 #include "IO/ILog.h"
+
+#include <string>
 
 namespace pallomir::test {
 
@@ -18,7 +20,7 @@ public:
 class FakeHost : public Tolvark::DemoSys::IDemoHost {
 public:
     FakeHost() : demo(&log) {}
-    Tolvark::DemoSys::CTQStreamDispatcher* GetStreamDispatcher() override { return nullptr; }
+    Tolvark::DemoSys::CTQStreamDispatcher* GetStreamDispatcher() override { return dispatcher; }
     Tolvark::IO::ILog* GetLog() override { return &log; }
     quarn::Core* GetCore() override { return nullptr; }
     Tolvark::DemoSys::IEntity* FindEntityByType(const Tolvark::Data::CTQString& type) override
@@ -37,6 +39,7 @@ public:
 
     MemoryLog log;
     Tolvark::DemoSys::CTQDemo demo;
+    Tolvark::DemoSys::CTQStreamDispatcher* dispatcher = nullptr;
     bool editorMode = false;
 };
 
