@@ -68,9 +68,8 @@ bool TQParseLinuxOptions(const std::vector<std::string>& args, TQLinuxOptions& o
                 return fail("--video-codec needs none, ffv1 or mjpeg");
         } else if (word == "--loop") {
             options.loop = true;
-        } else {
-            return fail("Unknown option " + word);
         }
+        // Other double-dash words are left alone, as the player ignores words it does not know.
     }
     return true;
 }

@@ -37,7 +37,7 @@ struct TQLinuxOptions {
 };
 
 // Reads the double-dash options out of the argument list (the executable's name first).
-// Unknown double-dash words are errors; everything else is left to the player's parser.
+// A known option with missing or bad arguments is an error; other words are ignored.
 bool TQParseLinuxOptions(const std::vector<std::string>& args, TQLinuxOptions& options, std::string* error);
 // The process's own arguments as the kernel keeps them.
 std::vector<std::string> TQOwnCommandLine();
