@@ -1,3 +1,4 @@
+#include "DemoSys/CTQTimeLine.h"
 #include "engine/core/Core.h"
 #include "shell/CPallomir.h"
 #include "shell/CPallomirDisplay.h"
@@ -93,4 +94,74 @@ TEST(DisplayRun, TheEditorsInitEngineKeepsAnExistingEngineAndDrawFrameDraws)
     EXPECT_EQ(app.GetDisplay().framesPresented, 2);
     EXPECT_FALSE(quarn::Core::Instance().IsInScene());
     EXPECT_EQ(BigEndian32(ReadFile("df.png"), 16), 320u);
+}
+
+namespace {
+
+// A player made in this process, headless, with a short time line of its own.
+struct ShortDemo {
+    CPallomir app;
+
+    ShortDemo(int lengthMs, const TQLinuxOptions& options, const std::vector<const char*>& extra = {})
+    {
+        Headless();
+        Tolvark::Data::CTQArray<Tolvark::Data::CTQString> words;
+        for (const char* w : {"pallomir", "-s", "-w", "-dim", "320", "200"}) words.Add(Tolvark::Data::CTQString(w));
+        for (const char* w : extra) words.Add(Tolvark::Data::CTQString(w));
+        EXPECT_EQ(app.ParseCommandLine(words), CPallomir::PARSE_OK);
+        app.SetLinuxOptions(options);
+        EXPECT_TRUE(app.InitDisplay(false));
+        CPallomirDisplay& display = app.GetDisplay();
+        display.defaultTimeLine = std::make_unique<Tolvark::DemoSys::CTQTimeLine>();
+        display.defaultTimeLine->SetLength(lengthMs);
+    }
+    // The provider's own clock stands in for the music, which needs a script to load it.
+    void StartClock()
+    {
+        app.GetTimerProvider().SetSelector(1);
+        app.GetTimerProvider().Start();
+    }
+};
+
+} // namespace
+
+TEST(DisplayRun, TheDemoEndsAtTheEndOfItsTimeLine)
+{
+    ShortDemo demo(150, TQLinuxOptions{});
+    demo.StartClock();
+    demo.app.RenderLoop();
+    EXPECT_FALSE(demo.app.IsRunning());
+    std::int32_t t = 0;
+    demo.app.GetTimerProvider().GetTime(t);
+    EXPECT_GE(t, 150);
+    // At most one frame per refresh interval: 150 ms hold about nine 60 Hz frames.
+    EXPECT_GT(demo.app.GetDisplay().framesPresented, 0);
+    EXPECT_LE(demo.app.GetDisplay().framesPresented, 20);
+}
+
+TEST(DisplayRun, LoopDemoStartsTheTimeLineAgain)
+{
+    TQLinuxOptions options;
+    options.loop = true;
+    options.frames = 40; // far more than 100 ms of frames: only looping gets there
+    ShortDemo demo(100, options);
+    EXPECT_TRUE(demo.app.IsLoopDemo());
+    demo.StartClock();
+    demo.app.RenderLoop();
+    EXPECT_EQ(demo.app.GetDisplay().framesPresented, 40);
+    std::int32_t t = 0;
+    demo.app.GetTimerProvider().GetTime(t);
+    EXPECT_LT(t, 200);
+}
+
+TEST(DisplayRun, ARecordingStepsTheClockOneFrameAtATimeAndEndsWithTheTimeLine)
+{
+    TQLinuxOptions options;
+    options.videoFile = "short.avi";
+    ShortDemo demo(200, options, {"-video"});
+    // The clock never runs: a recording moves it by itself.
+    demo.app.RenderLoop();
+    // Frames at 0, 16, 33, ... 183 ms: twelve lie inside [0, 200).
+    EXPECT_EQ(demo.app.GetDisplay().framesPresented, 12);
+    EXPECT_EQ(demo.app.GetDisplay().engine->GetCaptureTimeMs(), 200);
 }
