@@ -105,6 +105,8 @@ HRESULT Core::TQInit(SDL_Window* focusWindow, const D3DPresentParameters& parame
     for (auto& stream : m_pendingStreams) stream = {};
     for (auto& stream : m_boundStreams) stream = {};
     m_pPendingIndices = m_pBoundIndices = nullptr;
+    m_pStaticStreams = std::make_unique<VertexStreamSet>(*m_pDevice, gfx::USAGE_WRITEONLY);
+    m_pDynamicStreams = std::make_unique<VertexStreamSet>(*m_pDevice, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY);
     LogProgress("done.");
     LogProgress("[quarn][core]: Initalization of core complete!");
     return Track(S_OK);
@@ -146,6 +148,8 @@ void Core::TQShutdown()
     m_bInScene = false;
     for (auto& stage : m_stageTextures) stage = nullptr;
     for (auto& slot : m_targets) slot.reset();
+    m_pStaticStreams.reset();
+    m_pDynamicStreams.reset();
     m_pBackBuffer = m_pCurrentTarget = nullptr;
     m_pDevice.reset();
     m_vertexProcessing = static_cast<VertexProcessingType>(-1);

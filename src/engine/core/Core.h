@@ -9,11 +9,13 @@
 #include "engine/core/D3DPresentParameters.h"
 #include "engine/core/DisplayEnumeration.h"
 #include "engine/core/StateCache.h"
+#include "engine/core/VertexStreamSet.h"
 #include "platform/gfx/Device.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -66,6 +68,31 @@ public:
     const pallomir::gfx::Matrix& GetProjection() const { return m_projection; }
     HRESULT TQDrawIndexed(int baseVertex, std::uint32_t minIndex, std::uint32_t vertexCount,
                           std::uint32_t startIndex, std::uint32_t primitiveCount);
+
+    // Resources and fixed-function state; failures are logged and give null or the result.
+    std::unique_ptr<pallomir::gfx::Texture> TQCreateTexture(std::uint32_t width, std::uint32_t height,
+                                                            std::uint32_t levels, std::uint32_t format);
+    std::unique_ptr<pallomir::gfx::Texture> TQCreateCubeTexture(std::uint32_t edge, std::uint32_t levels);
+    HRESULT TQStretchBlit(pallomir::gfx::Surface* source, const pallomir::gfx::Rect* sourceRect,
+                          pallomir::gfx::Surface* dest);
+    HRESULT TQSetLight(std::uint32_t index, const pallomir::gfx::Light& light);
+    HRESULT TQEnableLight(std::uint32_t index, bool enable);
+    HRESULT TQSetFVF(std::uint32_t fvf);
+    HRESULT TQSetVertexDeclaration(pallomir::gfx::VertexDeclaration* declaration);
+    std::unique_ptr<pallomir::gfx::Shader> TQCreateVertexShader(const std::string& program);
+    std::unique_ptr<pallomir::gfx::Shader> TQCreatePixelShader(const std::string& program);
+    HRESULT TQSetVertexShader(pallomir::gfx::Shader* shader);
+    HRESULT TQSetPixelShader(pallomir::gfx::Shader* shader);
+    HRESULT TQSetVSConstantFloat(std::uint32_t start, const float* data, std::uint32_t count);
+    HRESULT TQSetVSConstantInt(std::uint32_t start, const std::int32_t* data, std::uint32_t count);
+    HRESULT TQSetVSConstantBool(std::uint32_t start, const std::int32_t* data, std::uint32_t count);
+    HRESULT TQSetPSConstantFloat(std::uint32_t start, const float* data, std::uint32_t count);
+    HRESULT TQSetPSConstantInt(std::uint32_t start, const std::int32_t* data, std::uint32_t count);
+    HRESULT TQSetPSConstantBool(std::uint32_t start, const std::int32_t* data, std::uint32_t count);
+
+    // The shared vertex streams: fixed geometry appended once, per-frame geometry reserved.
+    VertexStreamSet* GetStaticStreams() const { return m_pStaticStreams.get(); }
+    VertexStreamSet* GetDynamicStreams() const { return m_pDynamicStreams.get(); }
 
     // The presented picture (the back buffer), rows top first, 4 bytes a pixel.
     HRESULT TQReadBackBuffer(pallomir::gfx::ReadbackFormat format, std::vector<std::uint8_t>& pixels);
@@ -135,6 +162,8 @@ private:
     pallomir::gfx::IndexBuffer* m_pPendingIndices = nullptr;
     pallomir::gfx::IndexBuffer* m_pBoundIndices = nullptr;
     std::uint64_t m_uDeviceStateCalls = 0;
+    std::unique_ptr<VertexStreamSet> m_pStaticStreams;
+    std::unique_ptr<VertexStreamSet> m_pDynamicStreams;
 };
 
 } // namespace quarn

@@ -101,13 +101,8 @@ HRESULT Core::TQSetDefaultStates()
 
 HRESULT Core::TQSetShaderDefaultConstants()
 {
-    if (!m_pDevice) return Track(E_FAIL);
     static const float kConstants[12] = {1, 1, 1, 1, 0.5f, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0};
-    if (Track(m_pDevice->SetVertexShaderConstantF(12, kConstants, 3)) < 0) {
-        Tolvark::IO::TQLogErrorNoThrow("[quarn][core]: DX call in quarn::Core::TQSetVSConstantFloat failed:  tqcore(" +
-                                       std::to_string(__LINE__) + ")\r\n\treg: 12\r\n");
-    }
-    return m_lastResult;
+    return TQSetVSConstantFloat(12, kConstants, 3);
 }
 
 HRESULT Core::TQSetTexture(std::uint32_t stage, gfx::Texture* texture)

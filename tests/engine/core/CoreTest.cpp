@@ -185,4 +185,36 @@ TEST_F(CoreTest, ClearColoursReadBackExactlyAndATargetSwitchReopensTheScene)
     EXPECT_TRUE(Log("Error.log").empty());
 }
 
+TEST_F(CoreTest, AppendingPastTheCapacityDoublesItAndKeepsWhatWasWritten)
+{
+    ASSERT_NE(core.GetStaticStreams(), nullptr);
+    EXPECT_EQ(core.GetStaticStreams()->Capacity(), 65356u);
+    EXPECT_EQ(core.GetDynamicStreams()->Capacity(), 65356u);
+
+    VertexStreamSet set(*core.GetDevice(), gfx::USAGE_WRITEONLY, 4);
+    const float first[3 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::uint32_t colours[3] = {0xA, 0xB, 0xC};
+    const void* streams[8] = {first, nullptr, nullptr, colours};
+    EXPECT_EQ(set.Append(streams, 3), 0);
+    std::vector<float> many(3 * 10, 0.5f);
+    const void* more[8] = {many.data()};
+    EXPECT_EQ(set.Append(more, 10), 3); // 13 vertices: 4 -> 8 -> 16
+    EXPECT_EQ(set.Capacity(), 16u);
+    EXPECT_EQ(set.Fill(), 13u);
+    EXPECT_EQ(set.Reserve(20), 13);
+    EXPECT_EQ(set.Capacity(), 64u);
+
+    void* data = nullptr;
+    ASSERT_EQ(set.Buffer(0)->Lock(0, 0, &data, gfx::LOCK_READONLY), S_OK);
+    const float* positions = static_cast<const float*>(data);
+    EXPECT_EQ(positions[0], 1.0f);
+    EXPECT_EQ(positions[8], 9.0f);
+    EXPECT_EQ(positions[9], 0.5f);
+    set.Buffer(0)->Unlock();
+    ASSERT_EQ(set.Buffer(3)->Lock(0, 0, &data, gfx::LOCK_READONLY), S_OK);
+    EXPECT_EQ(static_cast<const std::uint32_t*>(data)[2], 0xCu);
+    EXPECT_EQ(static_cast<const std::uint32_t*>(data)[3], 0u); // no colours given for the second append
+    set.Buffer(3)->Unlock();
+}
+
 } // namespace
