@@ -23,14 +23,16 @@ using namespace Tolvark::GUI;
 namespace {
 
 constexpr const char* kInitCaption = "Error at init";
-constexpr const char* kDriverHint =
-    "Please make sure that OpenGL 3.3 is available: install the latest display drivers for your graphics card.";
-constexpr const char* kEngineHint = "Current display drivers come with your distribution's Mesa packages or from "
-                                    "your graphics card's vendor.";
+constexpr const char* kDriverHint = "Please make sure that OpenGL 3.3 is available: install the latest "
+                                    "display drivers for your graphics card.";
+constexpr const char* kEngineHint =
+    "Current display drivers come with your distribution's Mesa packages or from "
+    "your graphics card's vendor.";
 
 bool ReadCount(const std::string& text, std::int64_t& out)
 {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15) return false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 15)
+        return false;
     out = std::stoll(text);
     return out > 0;
 }
@@ -48,7 +50,8 @@ bool TQParseLinuxOptions(const std::vector<std::string>& args, TQLinuxOptions& o
         if (word.rfind("--", 0) != 0) continue;
         const std::size_t left = args.size() - i - 1;
         if (word == "--frames") {
-            if (left < 1 || !ReadCount(args[i + 1], options.frames)) return fail("--frames needs a positive count");
+            if (left < 1 || !ReadCount(args[i + 1], options.frames))
+                return fail("--frames needs a positive count");
             i += 1;
         } else if (word == "--save-frame") {
             if (left < 2 || !ReadCount(args[i + 1], options.saveFrame))
@@ -111,7 +114,8 @@ Tolvark::Platform::TQWaveFormat TQMusicCaptureSource::GetWaveFormat() const
 void TQMusicCaptureSource::Pull(std::int16_t* dst, int sampleFrames)
 {
     const Tolvark::Platform::TQWaveFormat format = GetWaveFormat();
-    const std::size_t values = static_cast<std::size_t>(sampleFrames) * std::max<std::uint16_t>(format.channels, 1);
+    const std::size_t values =
+        static_cast<std::size_t>(sampleFrames) * std::max<std::uint16_t>(format.channels, 1);
     std::fill(dst, dst + values, std::int16_t(0));
     if (format.channels == 0) return;
     Tolvark::Sound::CTQMusicPlayer::Instance().PullSamples(dst, sampleFrames);
@@ -148,7 +152,8 @@ bool CPallomir::ReadLinuxOptions()
     display.optionsRead = true;
     std::string error;
     if (TQParseLinuxOptions(TQOwnCommandLine(), display.options, &error)) return true;
-    Tolvark::GUI::CTQMessageBox::ShowPlain("Demosystem options", (error + "\n\n" + TQLinuxUsageText()).c_str());
+    Tolvark::GUI::CTQMessageBox::ShowPlain("Demosystem options",
+                                           (error + "\n\n" + TQLinuxUsageText()).c_str());
     return false;
 }
 
@@ -175,8 +180,8 @@ bool CPallomir::InitDisplay(bool editorMode)
         return false;
     }
     quarn::DisplaySettings settings;
-    if (!quarn::FindBestSettings(enumeration, static_cast<quarn::D3DMULTISAMPLE_TYPE>(m_iMultiSampling), g_wRenderWidth,
-                                 g_wRenderHeight, settings)) {
+    if (!quarn::FindBestSettings(enumeration, static_cast<quarn::D3DMULTISAMPLE_TYPE>(m_iMultiSampling),
+                                 g_wRenderWidth, g_wRenderHeight, settings)) {
         m_CMsgBox.Show(kInitCaption, "Display card's capabilities are not enough for this demo",
                        "Could not find any suitable display setting for any adapter available.", 0);
         return false;
@@ -230,14 +235,16 @@ bool CPallomir::CreateWindowAndEngine(bool editorMode)
     quarn::VideoCaptureSettings capture;
     if (m_bVideo) {
         if (!display.options.videoFile.empty()) capture.path = display.options.videoFile;
-        capture.compressor = display.options.videoCodec == "none" ? std::string() : display.options.videoCodec;
+        capture.compressor =
+            display.options.videoCodec == "none" ? std::string() : display.options.videoCodec;
     }
     display.engine = std::make_unique<quarn::Engine>();
     std::string error;
     if (display.engine->Init(deviceWindow, parameters, m_bVideo ? &capture : nullptr, &display.captureAudio,
                              &error) != quarn::S_OK) {
         display.engine.reset();
-        m_CMsgBox.Show(kInitCaption, "Engine initialization failed. Try to update DirectX and your display drivers.",
+        m_CMsgBox.Show(kInitCaption,
+                       "Engine initialization failed. Try to update DirectX and your display drivers.",
                        kEngineHint, 0);
         return false;
     }

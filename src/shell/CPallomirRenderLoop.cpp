@@ -28,8 +28,9 @@ namespace {
 
 constexpr const char* kCrashCaption = "Pallomir.W32";
 constexpr const char* kCrashHeadline = "An exception occurred. Terminating.";
-constexpr const char* kUnknownCrash = "Due to incompetence the reason of the crash could not be evaluated. We are "
-                                      "happy that you chose Tolvark though. Have a nicer day.";
+constexpr const char* kUnknownCrash =
+    "Due to incompetence the reason of the crash could not be evaluated. We are "
+    "happy that you chose Tolvark though. Have a nicer day.";
 
 // A reported rate of 0 is the mode's default rate: pace as a common display would.
 int FrameIntervalMs(std::uint32_t refreshRate)
@@ -81,15 +82,17 @@ void CPallomir::InstallFrameWriter()
 {
     CPallomirDisplay& display = GetDisplay();
     if (!display.engine || (display.options.saveFrame == 0 && display.options.framesDir.empty())) return;
-    display.engine->SetFrameObserver([&display](const std::vector<std::uint8_t>& bgra, int width, int height) {
-        const std::int64_t number = display.framesPresented + 1;
-        if (number == display.options.saveFrame) WritePng(display.options.saveFramePath, bgra, width, height);
-        if (!display.options.framesDir.empty()) {
-            char name[32];
-            std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(number));
-            WritePng(display.options.framesDir + name, bgra, width, height);
-        }
-    });
+    display.engine->SetFrameObserver(
+        [&display](const std::vector<std::uint8_t>& bgra, int width, int height) {
+            const std::int64_t number = display.framesPresented + 1;
+            if (number == display.options.saveFrame)
+                WritePng(display.options.saveFramePath, bgra, width, height);
+            if (!display.options.framesDir.empty()) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(number));
+                WritePng(display.options.framesDir + name, bgra, width, height);
+            }
+        });
 }
 
 void CPallomir::RenderFrame(int t, bool modifiersOnly, bool showFrameRate)
@@ -115,7 +118,8 @@ void CPallomir::RenderLoop()
         m_CMsgBox.Show(kCrashCaption, kUnknownCrash, kCrashHeadline, 2);
         return;
     }
-    if (CPallomirDisplay* display = m_pDisplay.get(); display && display->window) display->window->SetClosed(true);
+    if (CPallomirDisplay* display = m_pDisplay.get(); display && display->window)
+        display->window->SetClosed(true);
     m_bRunning = false;
 }
 
@@ -126,8 +130,8 @@ void CPallomir::RenderLoopFrames()
     if (!display.playerEvent) {
         display.playerEvent = Tolvark::Sound::CTQNamedEvent::Open("KLONG_player_event");
         if (!display.playerEvent)
-            throw Tolvark::Data::Exceptions::CTQException(
-                Tolvark::Data::CTQString::Format("Error opening KLONG player event: %s", std::strerror(ENOENT)));
+            throw Tolvark::Data::Exceptions::CTQException(Tolvark::Data::CTQString::Format(
+                "Error opening KLONG player event: %s", std::strerror(ENOENT)));
     }
     const int interval = FrameIntervalMs(RefreshRate());
     Tolvark::Time::CTQTimerProvider& timer = display.timer;
@@ -142,7 +146,8 @@ void CPallomir::RenderLoopFrames()
         } else {
             timer.GetTime(t);
         }
-        if (Tolvark::GUI::TQGetAsyncKeyState(Tolvark::GUI::VK_ESCAPE) != 0 && !m_bEditorMode) m_bRunning = false;
+        if (Tolvark::GUI::TQGetAsyncKeyState(Tolvark::GUI::VK_ESCAPE) != 0 && !m_bEditorMode)
+            m_bRunning = false;
         Tolvark::DemoSys::CTQTimeLine* timeLine = PlayedTimeLine();
         if (!timeLine->Contains(t)) {
             if (m_bLoopDemo)
@@ -161,7 +166,8 @@ void CPallomir::RenderLoopFrames()
         RenderFrame(t, false, m_bEditorMode);
         const int elapsed = static_cast<int>(stopwatch.Elapsed() * 1000.0f);
         // A recording is written as fast as frames come; only real-time play is paced.
-        if (!m_bVideo && elapsed < interval) std::this_thread::sleep_for(std::chrono::milliseconds(interval - elapsed));
+        if (!m_bVideo && elapsed < interval)
+            std::this_thread::sleep_for(std::chrono::milliseconds(interval - elapsed));
     }
 }
 

@@ -17,14 +17,16 @@ gfx::PresentParameters ToDeviceParameters(const D3DPresentParameters& p)
     gfx::PresentParameters out;
     out.backBufferWidth = p.BackBufferWidth;
     out.backBufferHeight = p.BackBufferHeight;
-    out.backBufferFormat = p.BackBufferFormat == D3DFMT_UNKNOWN ? std::uint32_t(gfx::FMT_X8R8G8B8) : std::uint32_t(p.BackBufferFormat);
+    out.backBufferFormat = p.BackBufferFormat == D3DFMT_UNKNOWN ? std::uint32_t(gfx::FMT_X8R8G8B8)
+                                                                : std::uint32_t(p.BackBufferFormat);
     out.multiSampleType = p.MultiSampleType;
     out.multiSampleQuality = p.MultiSampleQuality;
     out.windowed = p.Windowed;
     // The engine always renders with depth: the back buffer's record needs a depth surface.
     out.enableAutoDepthStencil = true;
-    out.autoDepthStencilFormat =
-        p.EnableAutoDepthStencil && p.AutoDepthStencilFormat != D3DFMT_UNKNOWN ? std::uint32_t(p.AutoDepthStencilFormat) : std::uint32_t(gfx::FMT_D24S8);
+    out.autoDepthStencilFormat = p.EnableAutoDepthStencil && p.AutoDepthStencilFormat != D3DFMT_UNKNOWN
+                                     ? std::uint32_t(p.AutoDepthStencilFormat)
+                                     : std::uint32_t(gfx::FMT_D24S8);
     out.presentationInterval = p.PresentationInterval;
     return out;
 }
@@ -99,14 +101,18 @@ HRESULT Core::TQInit(SDL_Window* focusWindow, const D3DPresentParameters& parame
         return Track(E_FAIL);
     }
     TQSetRenderTarget(m_pBackBuffer, false);
-    m_pDevice->Clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    m_pDevice->Clear(0, nullptr, gfx::CLEAR_TARGET | gfx::CLEAR_ZBUFFER | gfx::CLEAR_STENCIL, 0xFF000000u,
+                     1.0f, 0);
     LogProgress("done.");
     LogProgress("[quarn][core]: Setting up Vertex Streams....");
-    for (auto& stream : m_pendingStreams) stream = {};
-    for (auto& stream : m_boundStreams) stream = {};
+    for (auto& stream : m_pendingStreams)
+        stream = {};
+    for (auto& stream : m_boundStreams)
+        stream = {};
     m_pPendingIndices = m_pBoundIndices = nullptr;
     m_pStaticStreams = std::make_unique<VertexStreamSet>(*m_pDevice, gfx::USAGE_WRITEONLY);
-    m_pDynamicStreams = std::make_unique<VertexStreamSet>(*m_pDevice, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY);
+    m_pDynamicStreams =
+        std::make_unique<VertexStreamSet>(*m_pDevice, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY);
     LogProgress("done.");
     LogProgress("[quarn][core]: Initalization of core complete!");
     return Track(S_OK);
@@ -130,8 +136,9 @@ HRESULT Core::CreateBackBufferRecord()
     }
     const gfx::SurfaceDesc& depthDesc = autoDepth->Desc();
     record->bHasStencil = FormatHasStencil(depthDesc.format);
-    record->pDepthStencil = m_pDevice->CreateDepthStencilSurface(
-        depthDesc.width, depthDesc.height, depthDesc.format, depthDesc.multiSampleType, depthDesc.multiSampleQuality, false);
+    record->pDepthStencil =
+        m_pDevice->CreateDepthStencilSurface(depthDesc.width, depthDesc.height, depthDesc.format,
+                                             depthDesc.multiSampleType, depthDesc.multiSampleQuality, false);
     if (!record->pDepthStencil || !record->pDepthStencil->IsValid()) {
         LogFailure("[quarn][core]: Couldn't create new depth-stencil surface...");
         return E_FAIL;
@@ -146,8 +153,10 @@ void Core::TQShutdown()
     if (!m_pDevice) return;
     if (m_bInScene) m_pDevice->EndScene();
     m_bInScene = false;
-    for (auto& stage : m_stageTextures) stage = nullptr;
-    for (auto& slot : m_targets) slot.reset();
+    for (auto& stage : m_stageTextures)
+        stage = nullptr;
+    for (auto& slot : m_targets)
+        slot.reset();
     m_pStaticStreams.reset();
     m_pDynamicStreams.reset();
     m_pBackBuffer = m_pCurrentTarget = nullptr;
@@ -229,8 +238,8 @@ HRESULT Core::TQSetViewport(bool letterbox, int x, int y, int width, int height)
         }
     }
     if (x < 0 || y < 0 || width <= 0 || height <= 0) return Track(E_FAIL);
-    const gfx::Viewport viewport{std::uint32_t(x), std::uint32_t(y), std::uint32_t(width), std::uint32_t(height), 0.0f,
-                                 1.0f};
+    const gfx::Viewport viewport{
+        std::uint32_t(x), std::uint32_t(y), std::uint32_t(width), std::uint32_t(height), 0.0f, 1.0f};
     if (Track(m_pDevice->SetViewport(viewport)) >= 0) m_viewport = viewport;
     return m_lastResult;
 }
@@ -258,7 +267,8 @@ HRESULT Core::TQCreateRenderTarget(std::uint32_t width, std::uint32_t height, bo
 {
     if (!m_pDevice) return E_FAIL;
     int slot = 1;
-    while (slot < kRenderTargetSlots && m_targets[std::size_t(slot)]) ++slot;
+    while (slot < kRenderTargetSlots && m_targets[std::size_t(slot)])
+        ++slot;
     if (slot == kRenderTargetSlots) return E_FAIL;
     auto record = std::make_unique<CoreRenderTarget>();
     record->pTexture = m_pDevice->CreateTexture(width, height, 1, gfx::USAGE_RENDERTARGET, gfx::FMT_A8R8G8B8,

@@ -17,16 +17,16 @@ void LogError(const std::string& text)
 
 void LogShaderCall(const char* operation, int line, long reg = -1)
 {
-    std::string text = std::string("[quarn][core]: DX call in quarn::Core::") + operation + " failed:  tqcore(" +
-                       std::to_string(line) + ")";
+    std::string text = std::string("[quarn][core]: DX call in quarn::Core::") + operation +
+                       " failed:  tqcore(" + std::to_string(line) + ")";
     if (reg >= 0) text += "\r\n\treg: " + std::to_string(reg);
     LogError(text);
 }
 
 } // namespace
 
-std::unique_ptr<gfx::Texture> Core::TQCreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                                                    std::uint32_t format)
+std::unique_ptr<gfx::Texture> Core::TQCreateTexture(std::uint32_t width, std::uint32_t height,
+                                                    std::uint32_t levels, std::uint32_t format)
 {
     std::unique_ptr<gfx::Texture> texture;
     if (m_pDevice) texture = m_pDevice->CreateTexture(width, height, levels, 0, format, gfx::POOL_MANAGED);
@@ -40,7 +40,8 @@ std::unique_ptr<gfx::Texture> Core::TQCreateTexture(std::uint32_t width, std::ui
 std::unique_ptr<gfx::Texture> Core::TQCreateCubeTexture(std::uint32_t edge, std::uint32_t levels)
 {
     std::unique_ptr<gfx::Texture> texture;
-    if (m_pDevice) texture = m_pDevice->CreateCubeTexture(edge, levels, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED);
+    if (m_pDevice)
+        texture = m_pDevice->CreateCubeTexture(edge, levels, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED);
     if (!texture || !texture->IsValid()) {
         LogError("[quarn][core]: Cube-Texture creation failed...");
         return nullptr;
@@ -50,7 +51,8 @@ std::unique_ptr<gfx::Texture> Core::TQCreateCubeTexture(std::uint32_t edge, std:
 
 HRESULT Core::TQStretchBlit(gfx::Surface* source, const gfx::Rect* sourceRect, gfx::Surface* dest)
 {
-    if (!m_pDevice || Track(m_pDevice->StretchRect(source, sourceRect, dest, nullptr, gfx::TEXF_LINEAR)) < 0) {
+    if (!m_pDevice ||
+        Track(m_pDevice->StretchRect(source, sourceRect, dest, nullptr, gfx::TEXF_LINEAR)) < 0) {
         LogError("[quarn][core]: Surface blit via stretch rect failed.");
         return m_pDevice ? m_lastResult : Track(E_FAIL);
     }
@@ -69,8 +71,8 @@ HRESULT Core::TQSetLight(std::uint32_t index, const gfx::Light& light)
 HRESULT Core::TQEnableLight(std::uint32_t index, bool enable)
 {
     if (!m_pDevice || Track(m_pDevice->LightEnable(index, enable)) < 0) {
-        LogError(std::string("[quarn][core]: Could not ") + (enable ? "enable" : "disable") + " light at index " +
-                 std::to_string(index));
+        LogError(std::string("[quarn][core]: Could not ") + (enable ? "enable" : "disable") +
+                 " light at index " + std::to_string(index));
         return E_FAIL;
     }
     return S_OK;
@@ -127,14 +129,14 @@ HRESULT Core::TQSetPixelShader(gfx::Shader* shader)
     return S_OK;
 }
 
-#define QUARN_CONSTANT_SETTER(NAME, TYPE, CALL)                                                                        \
-    HRESULT Core::NAME(std::uint32_t start, const TYPE* data, std::uint32_t count)                                     \
-    {                                                                                                                  \
-        if (!m_pDevice || Track(m_pDevice->CALL(start, data, count)) < 0) {                                           \
-            LogShaderCall(#NAME, __LINE__, long(start));                                                               \
-            return E_FAIL;                                                                                             \
-        }                                                                                                              \
-        return S_OK;                                                                                                   \
+#define QUARN_CONSTANT_SETTER(NAME, TYPE, CALL)                                                              \
+    HRESULT Core::NAME(std::uint32_t start, const TYPE* data, std::uint32_t count)                           \
+    {                                                                                                        \
+        if (!m_pDevice || Track(m_pDevice->CALL(start, data, count)) < 0) {                                  \
+            LogShaderCall(#NAME, __LINE__, long(start));                                                     \
+            return E_FAIL;                                                                                   \
+        }                                                                                                    \
+        return S_OK;                                                                                         \
     }
 
 QUARN_CONSTANT_SETTER(TQSetVSConstantFloat, float, SetVertexShaderConstantF)

@@ -40,16 +40,18 @@ HRESULT Core::TQFlushStates()
     m_uDeviceStateCalls += m_stateCache.renderStates.FlushPending(
         [&](unsigned state, std::uint32_t value) { device.SetRenderState(state, value); });
     for (std::uint32_t stage = 0; stage < StateCache::kStages; ++stage)
-        m_uDeviceStateCalls += m_stateCache.stageStates[stage].Flush(
-            1, 32, [&](unsigned state, std::uint32_t value) { device.SetTextureStageState(stage, state, value); });
+        m_uDeviceStateCalls +=
+            m_stateCache.stageStates[stage].Flush(1, 32, [&](unsigned state, std::uint32_t value) {
+                device.SetTextureStageState(stage, state, value);
+            });
     for (std::uint32_t sampler = 0; sampler < StateCache::kStages; ++sampler)
         m_uDeviceStateCalls += m_stateCache.samplerStates[sampler].FlushPending(
             [&](unsigned state, std::uint32_t value) { device.SetSamplerState(sampler, state, value); });
     for (std::uint32_t stream = 0; stream < 8; ++stream) {
         if (m_pendingStreams[stream] == m_boundStreams[stream]) continue;
         ++m_uDeviceStateCalls;
-        if (Track(device.SetStreamSource(stream, m_pendingStreams[stream].buffer, 0, m_pendingStreams[stream].stride)) <
-            0) {
+        if (Track(device.SetStreamSource(stream, m_pendingStreams[stream].buffer, 0,
+                                         m_pendingStreams[stream].stride)) < 0) {
             Tolvark::IO::TQLogErrorNoThrow("[quarn][core]: SetStreamSource failed\r\n");
             return m_lastResult;
         }
@@ -110,8 +112,8 @@ HRESULT Core::TQSetTexture(std::uint32_t stage, gfx::Texture* texture)
     if (!m_pDevice || stage >= StateCache::kStages) return Track(E_FAIL);
     if (m_stageTextures[stage] == texture) return S_OK;
     if (Track(m_pDevice->SetTexture(stage, texture)) < 0) {
-        Tolvark::IO::TQLogErrorNoThrow("[quarn][core]: Could not set texture for stage " + std::to_string(stage) +
-                                       ".\r\n");
+        Tolvark::IO::TQLogErrorNoThrow("[quarn][core]: Could not set texture for stage " +
+                                       std::to_string(stage) + ".\r\n");
         return m_lastResult;
     }
     m_stageTextures[stage] = texture;
@@ -136,12 +138,12 @@ HRESULT Core::TQSetProjection(const gfx::Matrix& matrix)
     return m_pDevice ? Track(m_pDevice->SetTransform(gfx::TS_PROJECTION, matrix)) : E_FAIL;
 }
 
-HRESULT Core::TQDrawIndexed(int baseVertex, std::uint32_t minIndex, std::uint32_t vertexCount, std::uint32_t startIndex,
-                            std::uint32_t primitiveCount)
+HRESULT Core::TQDrawIndexed(int baseVertex, std::uint32_t minIndex, std::uint32_t vertexCount,
+                            std::uint32_t startIndex, std::uint32_t primitiveCount)
 {
     if (TQFlushStates() < 0) return m_lastResult;
-    return Track(m_pDevice->DrawIndexedPrimitive(gfx::PT_TRIANGLELIST, baseVertex, minIndex, vertexCount, startIndex,
-                                                 primitiveCount));
+    return Track(m_pDevice->DrawIndexedPrimitive(gfx::PT_TRIANGLELIST, baseVertex, minIndex, vertexCount,
+                                                 startIndex, primitiveCount));
 }
 
 } // namespace quarn

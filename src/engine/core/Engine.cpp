@@ -28,7 +28,8 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
         std::string reason;
         m_pCapture = VideoCapture::Create(settings, audio, &reason);
         if (!m_pCapture) {
-            Tolvark::IO::TQLogErrorNoThrow("[quarn][engine]: Video capture could not start: " + reason + "\r\n");
+            Tolvark::IO::TQLogErrorNoThrow("[quarn][engine]: Video capture could not start: " + reason +
+                                           "\r\n");
             if (error) *error = reason;
             core.TQShutdown();
             return E_FAIL;
@@ -48,7 +49,8 @@ void Engine::CountFrame()
     if (!m_bShowFrameRate) return;
     ++m_iFramesCounted;
     const auto now = std::chrono::steady_clock::now();
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastRateUpdate).count();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastRateUpdate).count();
     if (elapsed > 200) {
         m_fFrameRate = 1000.0f / static_cast<float>(elapsed) * static_cast<float>(m_iFramesCounted);
         m_iFramesCounted = 0;
@@ -66,7 +68,8 @@ HRESULT Engine::EndFrame(SDL_Window* overrideWindow)
     const int width = static_cast<int>(core.GetBackBufferWidth());
     const int height = static_cast<int>(core.GetBackBufferHeight());
     if (m_frameObserver) m_frameObserver(m_readback, width, height);
-    if (m_pCapture) m_pCapture->CaptureFrame(m_readback.data(), width, height, width * 4, CapturePixelFormat::BGRA32);
+    if (m_pCapture)
+        m_pCapture->CaptureFrame(m_readback.data(), width, height, width * 4, CapturePixelFormat::BGRA32);
     return result;
 }
 

@@ -5,11 +5,11 @@
 #include "video/VideoCapture.h"
 
 #include <chrono>
-#include <functional>
-#include <vector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quarn {
 

@@ -7,8 +7,7 @@
 namespace quarn {
 
 // One array of states with its shadow and the range of indices touched since the last flush.
-template <unsigned First, unsigned Last>
-struct StateBlock {
+template <unsigned First, unsigned Last> struct StateBlock {
     std::uint32_t values[Last + 1] = {};
     std::uint32_t shadow[Last + 1] = {};
     // Whether a value was ever set, and whether the device's value is known. Kept apart from
@@ -40,8 +39,7 @@ struct StateBlock {
     bool IsPending() const { return low <= high; }
     // Calls send(index, value) for every value in [from, to] the device does not have yet,
     // then empties the pending range. Returns how many were sent.
-    template <class Send>
-    unsigned Flush(unsigned from, unsigned to, Send&& send)
+    template <class Send> unsigned Flush(unsigned from, unsigned to, Send&& send)
     {
         unsigned sent = 0;
         for (unsigned i = from; i <= to; ++i) {
@@ -55,8 +53,7 @@ struct StateBlock {
         high = First;
         return sent;
     }
-    template <class Send>
-    unsigned FlushPending(Send&& send)
+    template <class Send> unsigned FlushPending(Send&& send)
     {
         if (!IsPending()) return 0;
         return Flush(low, high, send);
@@ -72,8 +69,10 @@ struct StateCache {
     void Reset()
     {
         renderStates.Reset();
-        for (auto& stage : stageStates) stage.Reset();
-        for (auto& sampler : samplerStates) sampler.Reset();
+        for (auto& stage : stageStates)
+            stage.Reset();
+        for (auto& sampler : samplerStates)
+            sampler.Reset();
     }
 };
 

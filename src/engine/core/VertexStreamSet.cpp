@@ -13,8 +13,8 @@ namespace {
 
 void LogStream(const char* what, int stream)
 {
-    Tolvark::IO::TQLogErrorNoThrow(std::string("[quarn][vertexbuffer]: ") + what + " stream " + std::to_string(stream) +
-                                   " failed.\r\n");
+    Tolvark::IO::TQLogErrorNoThrow(std::string("[quarn][vertexbuffer]: ") + what + " stream " +
+                                   std::to_string(stream) + " failed.\r\n");
 }
 
 } // namespace

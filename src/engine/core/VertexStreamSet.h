@@ -16,7 +16,8 @@ public:
     static constexpr std::uint32_t kElementSizes[kStreams] = {12, 12, 8, 4, 12, 12, 16, 16};
     static constexpr std::uint32_t kInitialCapacity = 65356;
 
-    VertexStreamSet(pallomir::gfx::Device& device, std::uint32_t usage, std::uint32_t capacity = kInitialCapacity);
+    VertexStreamSet(pallomir::gfx::Device& device, std::uint32_t usage,
+                    std::uint32_t capacity = kInitialCapacity);
 
     // Copies n vertices from the given arrays (stream 0 required, null arrays leave their
     // stream's range zero) behind the vertices already held; the first index, or -1.

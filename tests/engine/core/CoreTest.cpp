@@ -130,7 +130,8 @@ TEST(CoreLetterbox, FitsA16To10PictureIntoTheBackBuffer)
 
 TEST_F(CoreTest, TheHundredthRenderTargetIsRefused)
 {
-    for (int i = 1; i <= 99; ++i) ASSERT_EQ(core.TQCreateRenderTarget(8, 8, i % 2 == 0), i);
+    for (int i = 1; i <= 99; ++i)
+        ASSERT_EQ(core.TQCreateRenderTarget(8, 8, i % 2 == 0), i);
     EXPECT_EQ(core.TQCreateRenderTarget(8, 8, false), E_FAIL);
     core.ReleaseRenderTarget(42);
     EXPECT_EQ(core.TQCreateRenderTarget(8, 8, false), 42); // the first free slot again
@@ -151,7 +152,8 @@ TEST_F(CoreTest, SceneRulesAreLoggedAndKeepTheFirstScene)
     EXPECT_NE(errors.find("Tried to call TQBeginRender while in scene!"), std::string::npos);
 }
 
-std::uint32_t PixelAt(const std::vector<std::uint8_t>& bgra, std::uint32_t width, std::uint32_t x, std::uint32_t y)
+std::uint32_t PixelAt(const std::vector<std::uint8_t>& bgra, std::uint32_t width, std::uint32_t x,
+                      std::uint32_t y)
 {
     const std::uint8_t* p = &bgra[(y * width + x) * 4];
     return gfx::ColorArgb(p[3], p[2], p[1], p[0]);
@@ -178,8 +180,8 @@ TEST_F(CoreTest, ClearColoursReadBackExactlyAndATargetSwitchReopensTheScene)
     EXPECT_EQ(PixelAt(pixels, 64, 0, 0) & 0xFFFFFF, 0x0C2238u);
     EXPECT_EQ(PixelAt(pixels, 64, 63, 39) & 0xFFFFFF, 0x0C2238u);
     std::vector<std::uint8_t> target;
-    ASSERT_EQ(core.GetDevice()->ReadSurface(core.GetRenderTarget(slot)->ColorSurface(), gfx::ReadbackFormat::Bgra,
-                                            &target),
+    ASSERT_EQ(core.GetDevice()->ReadSurface(core.GetRenderTarget(slot)->ColorSurface(),
+                                            gfx::ReadbackFormat::Bgra, &target),
               S_OK);
     EXPECT_EQ(PixelAt(target, 16, 5, 5), gfx::ColorArgb(255, 200, 100, 50));
     EXPECT_TRUE(Log("Error.log").empty());

@@ -26,7 +26,8 @@ void Headless()
 
 std::uint32_t BigEndian32(const std::string& bytes, std::size_t at)
 {
-    return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+    return (std::uint32_t(std::uint8_t(bytes[at])) << 24) |
+           (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
            (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
 }
 
@@ -35,7 +36,8 @@ std::string Capture(const std::string& command)
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
         ::pclose(pipe);
     }
     return out;
@@ -48,8 +50,9 @@ TEST(DisplayRun, ARecordingRunWritesA60FpsAviOfTheRenderedFrames)
     Headless();
     WriteFile("script.txt", "");
     std::filesystem::create_directory("rec");
-    const auto r = RunPlayer({"-s", "-w", "-dim", "320", "200", "-i", "FILE", "script.txt", "-video", "--frames", "12",
-                              "--video-file", "rec/demo.avi", "--save-frame", "4", "four.png"});
+    const auto r =
+        RunPlayer({"-s", "-w", "-dim", "320", "200", "-i", "FILE", "script.txt", "-video", "--frames", "12",
+                   "--video-file", "rec/demo.avi", "--save-frame", "4", "four.png"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(std::filesystem::exists("rec/demo.01.avi")) << r.err;
     // Twelve frames of 320 x 200 with 3 bytes a pixel, plus the file's headers.
@@ -62,8 +65,9 @@ TEST(DisplayRun, ARecordingRunWritesA60FpsAviOfTheRenderedFrames)
     EXPECT_EQ(BigEndian32(png, 20), 200u);
 
     if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffprobe is not installed";
-    const std::string probe = Capture("ffprobe -v error -select_streams v:0 -show_entries "
-                                      "stream=width,height,r_frame_rate,nb_frames -of compact=p=0 rec/demo.01.avi");
+    const std::string probe =
+        Capture("ffprobe -v error -select_streams v:0 -show_entries "
+                "stream=width,height,r_frame_rate,nb_frames -of compact=p=0 rec/demo.01.avi");
     EXPECT_EQ(probe, "width=320|height=200|r_frame_rate=60/1|nb_frames=12\n");
 }
 
@@ -72,7 +76,8 @@ TEST(DisplayRun, TheEditorsInitEngineKeepsAnExistingEngineAndDrawFrameDraws)
     Headless();
     CPallomir app;
     Tolvark::Data::CTQArray<Tolvark::Data::CTQString> words;
-    for (const char* w : {"pallomir", "-s", "-w", "-dim", "320", "200"}) words.Add(Tolvark::Data::CTQString(w));
+    for (const char* w : {"pallomir", "-s", "-w", "-dim", "320", "200"})
+        words.Add(Tolvark::Data::CTQString(w));
     ASSERT_EQ(app.ParseCommandLine(words), CPallomir::PARSE_OK);
     TQLinuxOptions options;
     options.saveFrame = 1;
@@ -106,8 +111,10 @@ struct ShortDemo {
     {
         Headless();
         Tolvark::Data::CTQArray<Tolvark::Data::CTQString> words;
-        for (const char* w : {"pallomir", "-s", "-w", "-dim", "320", "200"}) words.Add(Tolvark::Data::CTQString(w));
-        for (const char* w : extra) words.Add(Tolvark::Data::CTQString(w));
+        for (const char* w : {"pallomir", "-s", "-w", "-dim", "320", "200"})
+            words.Add(Tolvark::Data::CTQString(w));
+        for (const char* w : extra)
+            words.Add(Tolvark::Data::CTQString(w));
         EXPECT_EQ(app.ParseCommandLine(words), CPallomir::PARSE_OK);
         app.SetLinuxOptions(options);
         EXPECT_TRUE(app.InitDisplay(false));

@@ -8,7 +8,8 @@ TEST(LinuxOptions, ReadDoubleDashOptionsAndLeaveTheRest)
     TQLinuxOptions options;
     std::string error;
     ASSERT_TRUE(TQParseLinuxOptions({"pallomir", "-s", "--frames", "12", "-w", "--save-frame", "3", "x.png",
-                                     "--frames-dir", "out", "--loop", "--video-file", "r.avi", "--video-codec", "ffv1", "--not-ours"},
+                                     "--frames-dir", "out", "--loop", "--video-file", "r.avi",
+                                     "--video-codec", "ffv1", "--not-ours"},
                                     options, &error))
         << error;
     EXPECT_EQ(options.frames, 12);
@@ -23,8 +24,8 @@ TEST(LinuxOptions, ReadDoubleDashOptionsAndLeaveTheRest)
 TEST(LinuxOptions, BadOrIncompleteOptionsAreRefusedWithAReason)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"p", "--frames"},        {"p", "--frames", "0"},          {"p", "--frames", "-3"},
-        {"p", "--frames", "1x"},  {"p", "--save-frame", "2"},      {"p", "--video-codec", "h264"},
+        {"p", "--frames"},       {"p", "--frames", "0"},     {"p", "--frames", "-3"},
+        {"p", "--frames", "1x"}, {"p", "--save-frame", "2"}, {"p", "--video-codec", "h264"},
         {"p", "--video-file"},
     };
     for (const auto& args : cases) {
