@@ -53,6 +53,10 @@ bool TQParseLinuxOptions(const std::vector<std::string>& args, TQLinuxOptions& o
             if (left < 1 || !ReadCount(args[i + 1], options.frames))
                 return fail("--frames needs a positive count");
             i += 1;
+        } else if (word == "--seconds") {
+            if (left < 1 || !ReadCount(args[i + 1], options.seconds))
+                return fail("--seconds needs a positive count");
+            i += 1;
         } else if (word == "--save-frame") {
             if (left < 2 || !ReadCount(args[i + 1], options.saveFrame))
                 return fail("--save-frame needs a frame number (from 1) and a file name");
@@ -96,6 +100,7 @@ const char* TQLinuxUsageText()
 {
     return "Options of this build (Linux):\n"
            "  --frames N              stop after N presented frames\n"
+           "  --seconds S             stop after S seconds, even while the demo clock stands still\n"
            "  --save-frame K FILE     write presented frame K (counted from 1) as a PNG file\n"
            "  --frames-dir DIR        write every presented frame as DIR/frame-000001.png ...\n"
            "  --loop                  play in a loop, as the dialog's \"Loop Demo\" does\n"

@@ -24,6 +24,9 @@ class CTQNamedEvent;
 struct TQLinuxOptions {
     // Stop after this many presented frames (0: no limit).
     std::int64_t frames = 0;
+    // Stop the render loop after this many seconds of wall-clock time (0: no limit), also
+    // while the demo clock stands still and nothing is drawn.
+    std::int64_t seconds = 0;
     // Write presented frame number saveFrame (counted from 1) to saveFramePath.
     std::int64_t saveFrame = 0;
     std::string saveFramePath;

@@ -136,8 +136,11 @@ void CPallomir::RenderLoopFrames()
     const int interval = FrameIntervalMs(RefreshRate());
     Tolvark::Time::CTQTimerProvider& timer = display.timer;
     Tolvark::Time::CTQFrameStopwatch stopwatch;
+    const auto started = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::seconds(display.options.seconds);
     for (;;) {
         if (display.window->Pump() || display.window->IsClosed() || !m_bRunning) break;
+        if (limit.count() > 0 && std::chrono::steady_clock::now() - started >= limit) break;
         std::int32_t t = 0;
         if (m_bVideo) {
             // The recording's clock, not the wall clock, moves the demo on.

@@ -172,3 +172,13 @@ TEST(DisplayRun, ARecordingStepsTheClockOneFrameAtATimeAndEndsWithTheTimeLine)
     EXPECT_EQ(demo.app.GetDisplay().framesPresented, 12);
     EXPECT_EQ(demo.app.GetDisplay().engine->GetCaptureTimeMs(), 200);
 }
+
+TEST(DisplayRun, WhileTheClockStandsStillNothingIsDrawnUntilTheTimeLimit)
+{
+    TQLinuxOptions options;
+    options.seconds = 1;
+    ShortDemo demo(10000, options);
+    demo.app.RenderLoop(); // the music clock was never started
+    EXPECT_EQ(demo.app.GetDisplay().framesPresented, 0);
+    EXPECT_FALSE(demo.app.IsRunning());
+}
