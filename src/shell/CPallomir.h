@@ -44,6 +44,11 @@ class CTQIOServerSocketStream;
 namespace Tolvark::Common {
 class ITQLoadingScreen;
 }
+namespace Tolvark::Time {
+class CTQTimerProvider;
+}
+class CPallomirDisplay;
+struct TQLinuxOptions;
 
 extern bool g_bFullScreen;
 extern std::uint16_t g_wRenderWidth;
@@ -167,6 +172,20 @@ public:
     Tolvark::DemoSys::IEntity* GetSelectedEntity() const { return m_pSelectedEntity; }
     Tolvark::DemoSys::IAnimatable* GetSelectedParams() const { return m_pSelectedParams; }
 
+    // The display side: settings, window, engine and the render loop.
+    bool InitDisplay(bool editorMode);
+    void RenderLoop();
+    // For `initengine`: makes display and engine in editor mode unless an engine exists
+    // already, in which case nothing changes. True when an engine exists afterwards.
+    bool InitEngine();
+    // For `df`: one frame at the demo clock's time, as the render loop draws it.
+    void DrawFrame(bool modifiersOnly);
+    bool HasEngine() const;
+    CPallomirDisplay& GetDisplay();
+    Tolvark::Time::CTQTimerProvider& GetTimerProvider();
+    bool IsLoopDemo() const { return m_bLoopDemo; }
+    void SetLinuxOptions(const TQLinuxOptions& options);
+
     // Command handlers.
     void OnQuit(Tolvark::Data::CTQMessage& msg);
     void OnMsg(Tolvark::Data::CTQMessage& msg);
@@ -239,6 +258,15 @@ private:
     void Dispatch(Tolvark::Data::CTQMessage& msg);
     void DispatchCommand(Tolvark::Data::CTQMessage& msg);
     void RunWithoutDisplay(bool seekable);
+    void RunWithDisplay(bool seekable);
+    bool ReadLinuxOptions();
+    bool CreateWindowAndEngine(bool editorMode);
+    void RenderLoopFrames();
+    void RenderFrame(int t, bool modifiersOnly, bool showFrameRate);
+    void FramePresented();
+    void InstallFrameWriter();
+    std::uint32_t RefreshRate();
+    Tolvark::DemoSys::CTQTimeLine* PlayedTimeLine();
     void StartListenerThread();
     void WaitForListeners();
     void StopListeners();
@@ -292,4 +320,5 @@ private:
     std::unique_ptr<Tolvark::Common::ITQLoadingScreen> m_pLoadingScreen;
     Tolvark::IO::CTQIOServerSocketStream* m_pSocketStream = nullptr;
     std::string m_executablePath;
+    std::shared_ptr<CPallomirDisplay> m_pDisplay;
 };

@@ -24,7 +24,7 @@ bool CPallomir::IsSeekableInput() const
 void CPallomir::Run()
 {
     if (!m_pCommandInput && (SelectInputSource() || !m_pCommandInput)) return;
-    RunWithoutDisplay(IsSeekableInput());
+    RunWithDisplay(IsSeekableInput());
 }
 
 // No display layer is linked into this build: the commands still run, and the player

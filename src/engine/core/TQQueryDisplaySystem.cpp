@@ -50,7 +50,9 @@ TQDisplayDesc QueryDisplay(int index)
     if (SDL_GetDesktopDisplayMode(index, &mode) == 0) display.DesktopMode = ModeFromSDL(mode);
     const int count = SDL_GetNumDisplayModes(index);
     for (int i = 0; i < count; ++i) {
-        if (SDL_GetDisplayMode(index, i, &mode) == 0) display.Modes.push_back(ModeFromSDL(mode));
+        // The offscreen driver lists a mode of 0 x 0, which no window can use.
+        if (SDL_GetDisplayMode(index, i, &mode) == 0 && mode.w > 0 && mode.h > 0)
+            display.Modes.push_back(ModeFromSDL(mode));
     }
     // Some drivers list no modes at all; the desktop's own mode is always there.
     if (display.Modes.empty() && display.DesktopMode.Width > 0) display.Modes.push_back(display.DesktopMode);

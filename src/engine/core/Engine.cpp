@@ -1,0 +1,84 @@
+#include "engine/core/Engine.h"
+
+#include "Data/CTQString.h"
+#include "IO/CTQLog.h"
+
+namespace quarn {
+
+Engine::~Engine()
+{
+    Shutdown();
+}
+
+HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parameters,
+                     const VideoCaptureSettings* capture, ICaptureAudioSource* audio, std::string* error)
+{
+    Core& core = Core::Instance();
+    if (core.TQInit(focusWindow, parameters) != S_OK) {
+        core.TQShutdown();
+        if (error) *error = "the graphics device could not be created";
+        return E_FAIL;
+    }
+    core.TQSetDefaultStates();
+    core.TQSetShaderDefaultConstants();
+    if (capture) {
+        VideoCaptureSettings settings = *capture;
+        settings.width = static_cast<int>(core.GetBackBufferWidth());
+        settings.height = static_cast<int>(core.GetBackBufferHeight());
+        std::string reason;
+        m_pCapture = VideoCapture::Create(settings, audio, &reason);
+        if (!m_pCapture) {
+            Tolvark::IO::TQLogErrorNoThrow("[quarn][engine]: Video capture could not start: " + reason +
+                                           "\r\n");
+            if (error) *error = reason;
+            core.TQShutdown();
+            return E_FAIL;
+        }
+    }
+    m_bInitialised = true;
+    return S_OK;
+}
+
+std::string Engine::FrameRateText() const
+{
+    return Tolvark::Data::CTQString::Format("%s %1.3f", "Fps:", static_cast<double>(m_fFrameRate)).Str();
+}
+
+void Engine::CountFrame()
+{
+    if (!m_bShowFrameRate) return;
+    ++m_iFramesCounted;
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - m_lastRateUpdate).count();
+    if (elapsed > 200) {
+        m_fFrameRate = 1000.0f / static_cast<float>(elapsed) * static_cast<float>(m_iFramesCounted);
+        m_iFramesCounted = 0;
+        m_lastRateUpdate = now;
+    }
+}
+
+HRESULT Engine::EndFrame(SDL_Window* overrideWindow)
+{
+    Core& core = Core::Instance();
+    const HRESULT result = core.TQEndRender(true, overrideWindow);
+    CountFrame();
+    if (!m_pCapture && !m_frameObserver) return result;
+    if (core.TQReadBackBuffer(pallomir::gfx::ReadbackFormat::Bgra, m_readback) < 0) return result;
+    const int width = static_cast<int>(core.GetBackBufferWidth());
+    const int height = static_cast<int>(core.GetBackBufferHeight());
+    if (m_frameObserver) m_frameObserver(m_readback, width, height);
+    if (m_pCapture)
+        m_pCapture->CaptureFrame(m_readback.data(), width, height, width * 4, CapturePixelFormat::BGRA32);
+    return result;
+}
+
+void Engine::Shutdown()
+{
+    if (!m_bInitialised) return;
+    m_pCapture.reset();
+    Core::Instance().TQShutdown();
+    m_bInitialised = false;
+}
+
+} // namespace quarn
