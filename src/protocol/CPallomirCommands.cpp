@@ -57,7 +57,11 @@ void CPallomir::OnPush(CTQMessage& msg)
 }
 
 // The display arrives with the engine; until then there is nothing to start.
-void CPallomir::OnInitEngine(CTQMessage&) {}
+void CPallomir::OnInitEngine(CTQMessage&)
+{
+    // An engine made by the start-up stays as it is.
+    InitEngine();
+}
 
 void CPallomir::OnPlay(CTQMessage&)
 {
@@ -88,11 +92,15 @@ void CPallomir::OnDrawFrame(CTQMessage&)
         throw CTQException("Conversion fault converting to bool!");
     m_CArgs.Pop();
     if (m_bLoading) return;
+    if (HasEngine()) {
+        DrawFrame(modifiersOnly);
+        return;
+    }
+    // Without a display the frame is the update of the time line alone.
     std::unique_lock<std::recursive_mutex> frame(m_frameLock, std::defer_lock);
     if (m_bEditorMode) frame.lock();
     std::int32_t now = 0;
     m_CTimer.GetTime(now);
-    // Without a display the frame is the update of the time line alone.
     m_CDemo.Update(now, modifiersOnly);
 }
 

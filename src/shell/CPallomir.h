@@ -182,7 +182,6 @@ public:
     void DrawFrame(bool modifiersOnly);
     bool HasEngine() const;
     CPallomirDisplay& GetDisplay();
-    Tolvark::Time::CTQTimerProvider& GetTimerProvider();
     bool IsLoopDemo() const { return m_bLoopDemo; }
     void SetLinuxOptions(const TQLinuxOptions& options);
 
@@ -257,7 +256,6 @@ private:
     bool IsSeekableInput() const;
     void Dispatch(Tolvark::Data::CTQMessage& msg);
     void DispatchCommand(Tolvark::Data::CTQMessage& msg);
-    void RunWithoutDisplay(bool seekable);
     void RunWithDisplay(bool seekable);
     bool ReadLinuxOptions();
     bool CreateWindowAndEngine(bool editorMode);

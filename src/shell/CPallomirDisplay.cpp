@@ -145,11 +145,6 @@ bool CPallomir::HasEngine() const
     return m_pDisplay && m_pDisplay->engine;
 }
 
-Tolvark::Time::CTQTimerProvider& CPallomir::GetTimerProvider()
-{
-    return GetDisplay().timer;
-}
-
 bool CPallomir::ReadLinuxOptions()
 {
     CPallomirDisplay& display = GetDisplay();
@@ -270,6 +265,9 @@ void CPallomir::RunWithDisplay(bool seekable)
     if (!ReadLinuxOptions()) return;
     InitDisplay(!seekable);
     if (!m_bRunning || !HasEngine()) return;
+    // The editor asks for the plug-ins itself.
+    if (!m_pReplyOutput) LoadPlugins();
+    CreateGlobalComplex();
     if (seekable)
         Listen();
     else

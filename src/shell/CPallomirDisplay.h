@@ -64,7 +64,6 @@ public:
     quarn::DisplaySettings settings;
     std::unique_ptr<Tolvark::GUI::CTQWindow> window;
     std::unique_ptr<quarn::Engine> engine;
-    Tolvark::Time::CTQTimerProvider timer;
     // Played when the application has no time line of its own.
     std::unique_ptr<Tolvark::DemoSys::CTQTimeLine> defaultTimeLine;
     TQMusicCaptureSource captureAudio;

@@ -5,6 +5,7 @@
 #include "Sound/CTQMusicPlayer.h"
 #include "Sound/CTQNamedEvent.h"
 #include "Time/CTQFrameStopwatch.h"
+#include "platform/window/TQVideo.h"
 #include "platform/window/TQVirtualKeys.h"
 #include "shell/CPallomir.h"
 #include "shell/CPallomirDisplay.h"
@@ -55,7 +56,7 @@ void WritePng(const std::string& path, const std::vector<std::uint8_t>& bgra, in
 
 Tolvark::DemoSys::CTQTimeLine* CPallomir::PlayedTimeLine()
 {
-    if (m_pCurTimeLine) return m_pCurTimeLine;
+    if (Tolvark::DemoSys::CTQTimeLine* current = GetCurTimeLine()) return current;
     CPallomirDisplay& display = GetDisplay();
     if (!display.defaultTimeLine) display.defaultTimeLine = std::make_unique<Tolvark::DemoSys::CTQTimeLine>();
     return display.defaultTimeLine.get();
@@ -134,7 +135,7 @@ void CPallomir::RenderLoopFrames()
                 "Error opening KLONG player event: %s", std::strerror(ENOENT)));
     }
     const int interval = FrameIntervalMs(RefreshRate());
-    Tolvark::Time::CTQTimerProvider& timer = display.timer;
+    Tolvark::Time::CTQTimerProvider& timer = m_CTimer;
     Tolvark::Time::CTQFrameStopwatch stopwatch;
     const auto started = std::chrono::steady_clock::now();
     const auto limit = std::chrono::seconds(display.options.seconds);
@@ -162,6 +163,12 @@ void CPallomir::RenderLoopFrames()
         if (m_bEditorMode) frame.lock();
         if (timer.GetState() != Tolvark::Time::ITQTimeSource::RUNNING && !m_bVideo) {
             if (frame.owns_lock()) frame.unlock();
+            // Without a screen and without an editor nothing can start the clock or press
+            // Escape any more: waiting would never end.
+            if (!m_pReplyOutput && !Tolvark::GUI::TQHasDisplay()) {
+                Tolvark::IO::CTQLog::Instance().Info("The demo clock was never started; nothing to play.\r\n");
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
@@ -180,6 +187,6 @@ void CPallomir::DrawFrame(bool modifiersOnly)
     std::unique_lock<std::recursive_mutex> frame(m_frameLock, std::defer_lock);
     if (m_bEditorMode) frame.lock();
     std::int32_t t = 0;
-    GetDisplay().timer.GetTime(t);
+    m_CTimer.GetTime(t);
     RenderFrame(t, modifiersOnly, false);
 }

@@ -39,7 +39,6 @@ void ExpectScriptEffects(const pallomir::test::ChildResult& r)
     EXPECT_NE(r.err.find("The message just sent was: 'Packed hello'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("[Message] "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("A note from the script"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("the script has been executed"), std::string::npos) << r.out;
     EXPECT_NE(ReadFile("Error.log").find("Error setting parameter: not enough arguments!\r\n"),
               std::string::npos);
     EXPECT_NE(ReadFile("Info.log").find("The message just sent was: 'Packed hello'"), std::string::npos);

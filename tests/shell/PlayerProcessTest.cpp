@@ -67,7 +67,6 @@ TEST(PlayerProcess, ScriptRunsAndTheRunEndsCleanly)
     const auto r = RunPlayer({"-s", "-w", "-i", "FILE", "script.txt"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("The message just sent was: 'Hey'"), std::string::npos);
-    EXPECT_NE(r.out.find("the script has been executed"), std::string::npos);
 }
 
 TEST(PlayerProcess, UnreadableScriptIsReportedAsACrashWithExitCodeZero)

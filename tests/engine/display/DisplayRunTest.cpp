@@ -118,9 +118,7 @@ struct ShortDemo {
         EXPECT_EQ(app.ParseCommandLine(words), CPallomir::PARSE_OK);
         app.SetLinuxOptions(options);
         EXPECT_TRUE(app.InitDisplay(false));
-        CPallomirDisplay& display = app.GetDisplay();
-        display.defaultTimeLine = std::make_unique<Tolvark::DemoSys::CTQTimeLine>();
-        display.defaultTimeLine->SetLength(lengthMs);
+        app.GetCurTimeLine()->SetLength(lengthMs);
     }
     // The provider's own clock stands in for the music, which needs a script to load it.
     void StartClock()
