@@ -14,12 +14,15 @@ public:
     virtual void Destroy(IEntity* entity) = 0;
 };
 
+// Deletes an entity through its virtual destructor (defined where IEntity is complete).
+void TQDeleteEntity(IEntity* entity);
+
 // The generic factory of entity class T, whose constructor takes the factory.
 template <class T>
 class CTQEntitityFactory : public IEntityFactory {
 public:
     IEntity* Create() override { return new T(this); }
-    void Destroy(IEntity* entity) override { delete entity; }
+    void Destroy(IEntity* entity) override { TQDeleteEntity(entity); }
 };
 
 } // namespace Tolvark::DemoSys
