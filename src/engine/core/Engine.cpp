@@ -2,6 +2,7 @@
 
 #include "Data/CTQString.h"
 #include "IO/CTQLog.h"
+#include "engine/resources/TextureManager.h"
 
 namespace quarn {
 
@@ -21,6 +22,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
     }
     core.TQSetDefaultStates();
     core.TQSetShaderDefaultConstants();
+    TextureManager::Instance();
     if (capture) {
         VideoCaptureSettings settings = *capture;
         settings.width = static_cast<int>(core.GetBackBufferWidth());
@@ -31,6 +33,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
             Tolvark::IO::TQLogErrorNoThrow("[quarn][engine]: Video capture could not start: " + reason +
                                            "\r\n");
             if (error) *error = reason;
+            TextureManager::Release();
             core.TQShutdown();
             return E_FAIL;
         }
@@ -77,6 +80,7 @@ void Engine::Shutdown()
 {
     if (!m_bInitialised) return;
     m_pCapture.reset();
+    TextureManager::Release();
     Core::Instance().TQShutdown();
     m_bInitialised = false;
 }

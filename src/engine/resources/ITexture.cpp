@@ -1,0 +1,51 @@
+#include "engine/resources/ITexture.h"
+
+#include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/Texture.h"
+
+#include <algorithm>
+
+namespace quarn {
+
+ITexture::ITexture(const Tolvark::Data::CTQString& name) : Ressource(name) {}
+
+ITexture::~ITexture() = default;
+
+std::uint32_t ITexture::GetSize() const
+{
+    const pallomir::gfx::PixelFormat& pixel = pallomir::gfx::LookupPixelFormat(m_uFormat);
+    const std::uint32_t levels = std::max(1u, m_uLevels);
+    std::uint64_t bytes = 0;
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        const std::uint32_t w = std::max(1u, m_uWidth >> level), h = std::max(1u, m_uHeight >> level);
+        bytes += pixel.supported ? pixel.LevelSize(w, h) : std::uint64_t(w) * h * 4;
+    }
+    if (IsCube()) bytes *= 6;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, 0xFFFFFFFFu));
+}
+
+void ITexture::Unload()
+{
+    m_pDeviceTexture.reset();
+    m_bLoaded = false;
+}
+
+pallomir::gfx::Texture* ITexture::GetDeviceTexture()
+{
+    return m_pDeviceTexture.get();
+}
+
+void ITexture::Adopt(std::unique_ptr<pallomir::gfx::Texture> texture)
+{
+    m_pDeviceTexture = std::move(texture);
+    if (!m_pDeviceTexture) return;
+    m_uWidth = m_pDeviceTexture->Width();
+    m_uHeight = m_pDeviceTexture->Height();
+    m_uLevels = m_pDeviceTexture->LevelCount();
+    m_uFormat = m_pDeviceTexture->Format();
+    m_uPool = m_pDeviceTexture->PoolKind();
+    m_byCube = m_pDeviceTexture->IsCube() ? 1 : 0;
+    m_bLoaded = true;
+}
+
+} // namespace quarn
