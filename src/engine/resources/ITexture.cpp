@@ -17,6 +17,7 @@ ITexture::~ITexture()
 
 std::uint32_t ITexture::GetSize() const
 {
+    if (m_uWidth == 0 || m_uHeight == 0) return 0;
     const pallomir::gfx::PixelFormat& pixel = pallomir::gfx::LookupPixelFormat(m_uFormat);
     const std::uint32_t levels = std::max(1u, m_uLevels);
     std::uint64_t bytes = 0;
