@@ -6,6 +6,7 @@
 #include "IO/CTQStreamDispatcher.h"
 #include "IO/ITQSeekableStream.h"
 #include "protocol/CTQMessage.h"
+#include "protocol/CTQFrameTurn.h"
 #include "protocol/ITQLoadingScreen.h"
 #include "protocol/TQCommandTable.h"
 
@@ -161,7 +162,7 @@ int CPallomir::Listen()
         if (m_pLoadingScreen) m_pLoadingScreen->Begin(expected);
     }
     Tolvark::Data::Exceptions::CTQEHTranslator::CScope translator;
-    std::unique_lock<std::recursive_mutex> frame(m_frameLock, std::defer_lock);
+    Tolvark::Common::CTQFrameTurn frame(m_frameLock);
     try {
         while (input && m_bRunning) {
             if (input->IsEOF()) {
@@ -177,9 +178,9 @@ int CPallomir::Listen()
                     lastDrawn = now;
                 }
             }
-            if (m_bEditorMode) frame.lock();
+            if (TakesTurns()) frame.Enter(m_pDeviceTurn.get());
             Dispatch(msg);
-            if (frame.owns_lock()) frame.unlock();
+            frame.Leave();
             if (!m_bSendReply)
                 m_bSendReply = true;
             else if (m_pReplyOutput)
@@ -193,7 +194,7 @@ int CPallomir::Listen()
         m_CMsgBox.Show("Pallomir.W32", "Due to incompetence the reason of the crash could not be evaluated.",
                        "Listening thread has been terminated due to an exception.", 2);
     }
-    if (frame.owns_lock()) frame.unlock();
+    frame.Leave();
     if (m_CExeFile.IsOpen()) {
         Tolvark::DemoSys::CTQStreamDispatcher::Instance().DetachArchive();
         try {

@@ -3,6 +3,7 @@
 #include "IO/CTQIOServerSocketStream.h"
 #include "IO/CTQLog.h"
 #include "IO/CTQStreamDispatcher.h"
+#include "protocol/ITQDeviceTurn.h"
 #include "protocol/ITQLoadingScreen.h"
 
 #include <filesystem>

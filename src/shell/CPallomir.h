@@ -43,6 +43,7 @@ class CTQIOServerSocketStream;
 } // namespace Tolvark::IO
 namespace Tolvark::Common {
 class ITQLoadingScreen;
+class ITQDeviceTurn;
 }
 namespace Tolvark::Time {
 class CTQTimerProvider;
@@ -141,6 +142,9 @@ public:
     }
     const Tolvark::Data::CTQArray<Handler>& GetHandlers() const { return m_CHandlers; }
     std::recursive_mutex& GetFrameLock() { return m_frameLock; }
+    // Whether frames and tokens take turns: in editor mode, and whenever a listener thread
+    // shares the graphics device with the render loop.
+    bool TakesTurns() const { return m_bEditorMode || m_pDeviceTurn != nullptr; }
 
     bool IsRunning() const { return m_bRunning; }
     void SetRunning(bool running) { m_bRunning = running; }
@@ -316,6 +320,8 @@ private:
 
     std::recursive_mutex m_frameLock;
     std::unique_ptr<Tolvark::Common::ITQLoadingScreen> m_pLoadingScreen;
+    // Set while a listener thread shares the graphics device with the render loop.
+    std::unique_ptr<Tolvark::Common::ITQDeviceTurn> m_pDeviceTurn;
     Tolvark::IO::CTQIOServerSocketStream* m_pSocketStream = nullptr;
     std::string m_executablePath;
     std::shared_ptr<CPallomirDisplay> m_pDisplay;

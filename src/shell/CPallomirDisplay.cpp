@@ -1,4 +1,6 @@
 #include "shell/CPallomirDisplay.h"
+#include "protocol/CTQFrameTurn.h"
+#include "shell/CTQCoreDeviceTurn.h"
 
 #include "DemoSys/CTQTimeLine.h"
 #include "IO/CTQLog.h"
@@ -268,10 +270,14 @@ void CPallomir::RunWithDisplay(bool seekable)
     // The editor asks for the plug-ins itself.
     if (!m_pReplyOutput) LoadPlugins();
     CreateGlobalComplex();
-    if (seekable)
+    if (seekable) {
         Listen();
-    else
+    } else {
+        // From here the editor's commands and the frames take turns with the device.
+        m_pDeviceTurn = std::make_unique<CTQCoreDeviceTurn>();
+        m_pDeviceTurn->Release();
         StartListenerThread();
+    }
     Tolvark::Sound::CTQMusicPlayer& player = Tolvark::Sound::CTQMusicPlayer::Instance();
     if (m_bVideo) {
         player.Reset();
@@ -284,7 +290,12 @@ void CPallomir::RunWithDisplay(bool seekable)
         player.EndCapture();
         GetDisplay().capturing = false;
     }
-    // The recording is complete only once its files are closed.
-    GetDisplay().engine.reset();
+    {
+        Tolvark::Common::CTQFrameTurn turn(m_frameLock);
+        if (TakesTurns()) turn.Enter(m_pDeviceTurn.get());
+        // The recording is complete only once its files are closed.
+        GetDisplay().engine.reset();
+    }
     if (!seekable) StopListeners();
+    m_pDeviceTurn.reset();
 }

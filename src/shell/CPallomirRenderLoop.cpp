@@ -8,6 +8,7 @@
 #include "platform/window/TQVideo.h"
 #include "platform/window/TQVirtualKeys.h"
 #include "shell/CPallomir.h"
+#include "protocol/CTQFrameTurn.h"
 #include "shell/CPallomirDisplay.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -159,10 +160,10 @@ void CPallomir::RenderLoopFrames()
             else if (!m_bEditorMode)
                 break;
         }
-        std::unique_lock<std::recursive_mutex> frame(m_frameLock, std::defer_lock);
-        if (m_bEditorMode) frame.lock();
+        Tolvark::Common::CTQFrameTurn frame(m_frameLock);
+        if (TakesTurns()) frame.Enter(m_pDeviceTurn.get());
         if (timer.GetState() != Tolvark::Time::ITQTimeSource::RUNNING && !m_bVideo) {
-            if (frame.owns_lock()) frame.unlock();
+            frame.Leave();
             // Without a screen and without an editor nothing can start the clock or press
             // Escape any more: waiting would never end.
             if (!m_pReplyOutput && !Tolvark::GUI::TQHasDisplay()) {
@@ -184,6 +185,7 @@ void CPallomir::RenderLoopFrames()
 void CPallomir::DrawFrame(bool modifiersOnly)
 {
     if (m_bLoading || !HasEngine()) return;
+    // Only the listener asks for a frame, inside its own turn with the device.
     std::unique_lock<std::recursive_mutex> frame(m_frameLock, std::defer_lock);
     if (m_bEditorMode) frame.lock();
     std::int32_t t = 0;

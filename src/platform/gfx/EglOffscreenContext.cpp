@@ -127,4 +127,9 @@ bool EglOffscreenContext::MakeCurrent()
     return eglMakeCurrent(m_display, m_surface, m_surface, m_context) == EGL_TRUE;
 }
 
+void EglOffscreenContext::ReleaseCurrent()
+{
+    eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 } // namespace pallomir::gfx

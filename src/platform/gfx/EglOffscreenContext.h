@@ -13,6 +13,7 @@ public:
     EglOffscreenContext& operator=(const EglOffscreenContext&) = delete;
 
     bool MakeCurrent() override;
+    void ReleaseCurrent() override;
     void SwapBuffers() override {}
     bool HasWindow() const override { return false; }
     void DrawableSize(int& width, int& height) const override { width = height = 0; }

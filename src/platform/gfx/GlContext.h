@@ -12,6 +12,9 @@ public:
     virtual ~GlContext() = default;
 
     virtual bool MakeCurrent() = 0;
+    // Leaves the calling thread without a current context, so that another thread can
+    // make this one current (a context is current on one thread at a time).
+    virtual void ReleaseCurrent() = 0;
     // Shows the default framebuffer; contexts without a window do nothing.
     virtual void SwapBuffers() = 0;
     virtual bool HasWindow() const = 0;

@@ -45,4 +45,9 @@ void SdlWindowContext::SetSwapInterval(int interval)
     SDL_GL_SetSwapInterval(interval);
 }
 
+void SdlWindowContext::ReleaseCurrent()
+{
+    SDL_GL_MakeCurrent(m_window, nullptr);
+}
+
 } // namespace pallomir::gfx

@@ -15,6 +15,7 @@ public:
     SdlWindowContext& operator=(const SdlWindowContext&) = delete;
 
     bool MakeCurrent() override;
+    void ReleaseCurrent() override;
     void SwapBuffers() override;
     bool HasWindow() const override { return true; }
     void DrawableSize(int& width, int& height) const override;
