@@ -99,7 +99,8 @@ protected:
     void SetUp() override
     {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::filesystem::copy_file(SourcePath("examples/music/demo-music.ogg"), "demo-music.ogg");
+        std::filesystem::copy_file(SourcePath("examples/music/demo-music.ogg"), "demo-music.ogg",
+                                   std::filesystem::copy_options::overwrite_existing);
         RegisterStandIn();
         m_app.LoadPlugins();
         m_app.CreateGlobalComplex();
@@ -246,6 +247,16 @@ TEST_F(AuroraScript, ControllersFollowTheBeatAndTheKeyFrames)
     EXPECT_FLOAT_EQ(sky->r + sky->g + sky->b, 0.0f);
     Frame(2000);
     EXPECT_NEAR(sky->b, 0xd8 / 255.0f, 1e-3);
+}
+
+TEST(AuroraScriptSource, TheTokenScriptIsTheListingConverted)
+{
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
+    const std::string command = "python3 '" + SourcePath("examples/aurora/make-script.py").string() + "' '" +
+                                SourcePath("examples/aurora/script.src").string() + "' converted.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(ReadFile("converted.txt") == ReadFile(SourcePath("examples/aurora/script.txt")))
+        << "script.txt is out of date: run make-script.py in examples/aurora";
 }
 
 } // namespace

@@ -73,7 +73,8 @@ protected:
     void SetUp() override
     {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::filesystem::copy_file(SourcePath("examples/music/demo-music.ogg"), "demo-music.ogg");
+        std::filesystem::copy_file(SourcePath("examples/music/demo-music.ogg"), "demo-music.ogg",
+                                   std::filesystem::copy_options::overwrite_existing);
         m_reference = DecodeFromStart("demo-music.ogg");
         ASSERT_GT(m_reference.rate, 0);
         m_app.LoadPlugins();
