@@ -100,12 +100,12 @@ def curtain(width, height):
     """A tileable band of aurora light, white in colour (tinted by the layer's colour), for
     additive blending: the brightness lives in the alpha."""
     def pixel(u, v):
-        base = 0.7 + 0.12 * math.sin(u * 2 * math.pi * 3 + 1.0) + 0.05 * math.sin(u * 2 * math.pi * 7)
-        rays = (0.5 + 0.5 * math.sin(u * 2 * math.pi * 13 + 3.0 * math.sin(u * 2 * math.pi * 2))) ** 2
+        base = 0.72 + 0.1 * math.sin(u * 2 * math.pi * 2 + 1.0) + 0.04 * math.sin(u * 2 * math.pi * 5)
+        rays = (0.55 + 0.45 * math.sin(u * 2 * math.pi * 6 + 2.0 * math.sin(u * 2 * math.pi * 2))) ** 1.5
         above = base - v
-        a = (math.exp(-above / 0.25) if above > 0 else math.exp(above / 0.03)) * rays
-        fade = smoothstep(0.0, 0.25, v)
-        return (1.0, 1.0, 1.0, a * fade * 0.9)
+        a = (math.exp(-above / 0.3) if above > 0 else math.exp(above / 0.07)) * rays
+        fade = smoothstep(0.0, 0.35, v)
+        return (1.0, 1.0, 1.0, a * fade * 0.75)
     return image(width, height, pixel)
 
 
