@@ -185,13 +185,16 @@ TEST_F(DemoMusicClock, FollowsTheAudioPositionWithinOneFrame)
     ASSERT_EQ(m_app.GetTimerProvider().GetState(), Tolvark::Time::ITQTimeSource::RUNNING);
     ASSERT_TRUE(WaitForDemoTime(6300)) << "the demo clock stands at " << DemoTime() << " ms";
 
-    // Both clocks sampled together, many times while the sound plays: they never part by a
-    // frame, and the demo clock never runs backwards.
+    // The audio position read just before and just after the demo clock, many times while
+    // the sound plays: the demo clock lies between the two, give or take a frame, however
+    // long the reads take, and it never runs backwards.
     std::int32_t previous = DemoTime();
     for (int i = 0; i < 40; ++i) {
+        const double before = AudioMs();
         const std::int32_t demo = DemoTime();
-        const double audio = AudioMs();
-        EXPECT_LE(std::abs(demo - audio), kFrameMs) << "sample " << i;
+        const double after = AudioMs();
+        EXPECT_GE(demo, before - kFrameMs) << "sample " << i;
+        EXPECT_LE(demo, after + kFrameMs) << "sample " << i;
         EXPECT_GE(demo, previous);
         previous = demo;
         std::this_thread::sleep_for(std::chrono::milliseconds(7));
