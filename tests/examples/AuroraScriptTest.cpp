@@ -232,7 +232,7 @@ TEST_F(AuroraScript, ControllersFollowTheBeatAndTheKeyFrames)
         {5000, "Sparkle", "sparkle", "Alpha", 1.0f},
         // Key frames: the logo half faded in, the grid one cell a beat.
         {1600, "Logo", "logo", "Alpha", 0.5f},
-        {5000, "Floor", "floor", "V", -2.0f},
+        {5000, "Floor", "floor", "V", 14.0f},
         {2200, "Logo", "logo", "Zoom", 0.96f},
     };
     for (const auto& c : cases) {

@@ -112,6 +112,8 @@ bool PlayerHasOverlays()
 TEST(ExampleDemo, PlaysToTheSameFramesAsFinishedDemoFromItsArchiveAndFromThePlainScript)
 {
     SKIP_WITHOUT_FFMPEG();
+    // A recording takes its sound from the music itself, not from a sound card.
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> pack = {"create", "--solid", "aurora.rar"};
     fs::create_directories("plain");
     for (const fs::path& file : DemoFiles()) {
