@@ -163,6 +163,16 @@ def grid(size):
     return image(size, size, pixel)
 
 
+def horizon(width, height):
+    """A line of light with a soft haze above and below, fading out at both ends."""
+    def pixel(u, v):
+        d = abs(v - 0.5) * 2.0
+        a = 0.9 * math.exp(-(d / 0.08) ** 2) + 0.3 * math.exp(-(d / 0.45) ** 2)
+        a *= smoothstep(0.0, 0.3, u) * smoothstep(0.0, 0.3, 1.0 - u)
+        return (1.0, 1.0, 1.0, min(1.0, a))
+    return image(width, height, pixel)
+
+
 def vignette(width, height):
     """Black, transparent in the middle and darker towards the corners."""
     def pixel(u, v):
@@ -284,6 +294,7 @@ def main():
     save("flare.png", 128, 128, flare(128))
     save("rays.png", 256, 256, rays(256))
     save("grid.png", 32, 32, grid(32))
+    save("horizon.png", 256, 32, horizon(256, 32))
     save("vignette.png", 128, 96, vignette(128, 96))
     save("logo.png", 512, 128, text_image("PALLOMIR", 10, 512, 128, glow_radius=5))
     save("caption.png", 512, 32, text_image("A REAL-TIME DEMO", 3, 512, 32, spacing=2, glow_radius=2, bevel=False))

@@ -124,10 +124,10 @@ protected:
     static const std::vector<std::pair<const char*, const char*>>& Layers()
     {
         static const std::vector<std::pair<const char*, const char*>> layers = {
-            {"Sky", "sky"},         {"Curtain", "curtain"}, {"Floor", "floor"},       {"Rays", "rays"},
-            {"RingA", "ringA"},     {"RingB", "ringB"},     {"Burst", "burst"},       {"OrbA", "orbA"},
-            {"OrbB", "orbB"},       {"OrbC", "orbC"},       {"Sparkle", "sparkle"},   {"Logo", "logo"},
-            {"Caption", "caption"}, {"Ending", "ending"},   {"Vignette", "vignette"},
+            {"Sky", "sky"},   {"Curtain", "curtain"}, {"Floor", "floor"},   {"Horizon", "horizon"},
+            {"Rays", "rays"}, {"RingA", "ringA"},     {"RingB", "ringB"},   {"Burst", "burst"},
+            {"OrbA", "orbA"}, {"OrbB", "orbB"},       {"OrbC", "orbC"},     {"Sparkle", "sparkle"},
+            {"Logo", "logo"}, {"Caption", "caption"}, {"Ending", "ending"}, {"Vignette", "vignette"},
         };
         return layers;
     }
@@ -165,7 +165,7 @@ TEST_F(AuroraScript, BuildsEveryLayerAndBothTimeLinesWithoutAComplaint)
     ASSERT_EQ(lines.Size(), 2u);
     EXPECT_EQ(m_app.GetCurTimeLine(), lines[0]);
     EXPECT_EQ(lines[0]->length, 24000);
-    EXPECT_EQ(lines[0]->GetSlotCount(), 12u);
+    EXPECT_EQ(lines[0]->GetSlotCount(), 13u);
     EXPECT_EQ(lines[1]->GetSlotCount(), 4u);
     // The music is loaded, and the script's "play" started the demo clock.
     EXPECT_EQ(Param("Music", "music", "FileName")->GetObj()->ToString(), std::string("demo-music.ogg"));
@@ -182,11 +182,13 @@ TEST_F(AuroraScript, LayersPlayInTheirItemsAndTheInnerShowAtItsOwnTime)
     } cases[] = {
         {500, {}, -1},
         {2600, {"orbA", "logo", "caption"}, -1},
-        {7000, {"orbA", "orbB", "orbC", "sparkle", "floor", "logo", "caption"}, -1},
+        {7000, {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "logo", "caption"}, -1},
         // Bar 5: the time-line modifier loops its four-second show.
-        {10000, {"orbA", "orbB", "orbC", "sparkle", "floor", "rays", "ringA", "ringB"}, 2000},
-        {15800, {"orbA", "orbB", "orbC", "sparkle", "floor", "rays", "ringA", "ringB", "burst"}, 3800},
-        {18500, {"orbA", "orbB", "orbC", "sparkle", "floor", "logo", "ending"}, -1},
+        {10000, {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "rays", "ringA", "ringB"}, 2000},
+        {15800,
+         {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "rays", "ringA", "ringB", "burst"},
+         3800},
+        {18500, {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "logo", "ending"}, -1},
         {23900, {}, -1},
     };
     for (const auto& c : cases) {
