@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/image/TQImageDecoder.h"
+
+#include <algorithm>
+#include <filesystem>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -25,8 +30,9 @@ protected:
     void SetUp() override
     {
         m_port = std::to_string(pallomir::test::FreeLoopbackPort());
-        m_player = std::make_unique<BackgroundChild>(
-            PlayerBinary(), std::vector<std::string>{"-s", "-w", "-i", "NET", m_port, "--seconds", "4"}, "player");
+        std::vector<std::string> args{"-s", "-w", "-i", "NET", m_port, "--seconds", "4"};
+        args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
+        m_player = std::make_unique<BackgroundChild>(PlayerBinary(), args, "player");
         ASSERT_TRUE(pallomir::test::WaitUntilListening(std::stoi(m_port), *m_player))
             << ReadFile("player.err");
     }
@@ -50,6 +56,7 @@ protected:
         return r.out;
     }
 
+    std::vector<std::string> m_extraArgs;
     std::string m_port;
     std::unique_ptr<BackgroundChild> m_player;
 };
@@ -128,4 +135,73 @@ TEST_F(EditorLink, EditorThatResetsTheConnectionEndsTheListenerWithItsBox)
     EXPECT_NE(player.err.find("'Connection reset by peer.'"), std::string::npos) << player.err;
     EXPECT_NE(ReadFile("Error.log").find("Warning: Argument stack is not empty: Popping element 'ab'"),
               std::string::npos);
+}
+
+namespace {
+
+// Keeps every frame the player presents.
+class EditorPicture : public EditorLink {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directory("frames");
+        m_extraArgs = {"--frames-dir", "frames"};
+        EditorLink::SetUp();
+    }
+
+    static std::string LastFrame()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator("frames"))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names.empty() ? std::string() : names.back();
+    }
+};
+
+std::string Le32(std::uint32_t v)
+{
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+// A 2 x 2 24-bit BMP of one colour.
+std::string SolidBmp(char blue, char green, char red)
+{
+    const std::string row = std::string{blue, green, red, blue, green, red} + std::string(2, '\0');
+    const std::string pixels = row + row;
+    const auto size = static_cast<std::uint32_t>(pixels.size());
+    std::string bmp = "BM" + Le32(54 + size) + Le32(0) + Le32(54);
+    bmp += Le32(40) + Le32(2) + Le32(2) + std::string{1, 0, 24, 0} + Le32(0) + Le32(size) + Le32(2835) +
+           Le32(2835) + Le32(0) + Le32(0);
+    return bmp + pixels;
+}
+
+} // namespace
+
+// The editor's commands run on the listener thread while the render loop draws: loading
+// the image takes the graphics device in the listener's turn, and the picture shows it.
+TEST_F(EditorPicture, AnOverlayTheEditorMakesShowsItsImage)
+{
+    WriteFile("red.bmp", SolidBmp(0, 0, static_cast<char>(255)));
+    EXPECT_EQ(Command({"createmodifier", "picture", "Overlay"}).find("FAILED"), std::string::npos);
+    EXPECT_EQ(Command({"setparam", "red.bmp", "Filename"}), "type 3: OK\ntype 3: OK\ntype 1: OK\n");
+    EXPECT_EQ(Command({"setparam", "false", "Enable Alphablending"}).find("FAILED"), std::string::npos);
+    EXPECT_EQ(Command({"ssc", "1"}).find("FAILED"), std::string::npos);
+    EXPECT_EQ(Command({"nsi", "60000", "0", "Complex 0", "0"}).find("FAILED"), std::string::npos);
+    EXPECT_EQ(Command({"play"}), "type 1: OK\n");
+
+    const ChildResult player = m_player->Wait();
+    ASSERT_EQ(player.exitCode, 0) << player.err;
+    EXPECT_EQ(ReadFile("Error.log").find("texture"), std::string::npos) << ReadFile("Error.log");
+    const std::string frame = LastFrame();
+    ASSERT_FALSE(frame.empty());
+    const std::string bytes = ReadFile(frame);
+    const Tolvark::Platform::TQImageResult decoded = Tolvark::Platform::TQDecodeImage(bytes.data(), bytes.size());
+    ASSERT_TRUE(decoded.Ok()) << decoded.error;
+    const auto& surface = decoded.image.Surface();
+    // Decoded colour images hold blue, green, red and a fourth byte a pixel.
+    const std::uint8_t* centre = surface.Row(surface.height / 2) + (surface.width / 2) * 4;
+    EXPECT_EQ(centre[2], 255);
+    EXPECT_EQ(centre[1], 0);
+    EXPECT_EQ(centre[0], 0);
 }
