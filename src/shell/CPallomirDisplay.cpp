@@ -7,6 +7,7 @@
 #include "platform/window/TQVideo.h"
 #include "platform/window/TQWindowMessages.h"
 #include "shell/CPallomir.h"
+#include "shell/CTQOverlayLoadingScreen.h"
 #include "shell/settings/BuildPresentParameters.h"
 #include "shell/settings/FindBestSettings.h"
 #include "shell/settings/SettingsDialog.h"
@@ -268,9 +269,11 @@ void CPallomir::RunWithDisplay(bool seekable)
     // The editor asks for the plug-ins itself.
     if (!m_pReplyOutput) LoadPlugins();
     CreateGlobalComplex();
-    if (seekable)
+    if (seekable) {
+        // A script loads behind the loader picture and its progress bar.
+        if (!m_pLoadingScreen) SetLoadingScreen(std::make_unique<CTQOverlayLoadingScreen>());
         Listen();
-    else
+    } else
         StartListenerThread();
     Tolvark::Sound::CTQMusicPlayer& player = Tolvark::Sound::CTQMusicPlayer::Instance();
     if (m_bVideo) {
