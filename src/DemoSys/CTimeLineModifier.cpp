@@ -31,7 +31,7 @@ CTimeLineModifier::CTimeLineModifier(IEntityFactory* factory) : CTQModifier(fact
     general->Add(new CTQParam(&m_CPlayType, "Play-Type"));
     auto* target = new CTQGizmo("Rendertarget Handling");
     AddParam(target);
-    target->Add(new CTQParam(&m_CSize, "Size"));
+    target->Add(new CTQParam(&m_CSize, "Size", TQOnChange(this, &CTimeLineModifier::OnSize)));
     target->Add(new CTQParam(&m_CRenderToTexture, "Render To Texture"));
 }
 
@@ -54,6 +54,24 @@ void CTimeLineModifier::SetOwner(IDemoHost* host)
     if (demo.GetTimeLines().IsEmpty()) throw Data::Exceptions::CTQException("Index out of bounds");
     m_CTimeLine.SetLength(demo.GetTimeLines()[0]->length);
     m_iTimeLineIndex = static_cast<int>(demo.RegisterTimeLine(&m_CTimeLine));
+    CreateRenderTarget(32, 32);
+}
+
+void CTimeLineModifier::CreateRenderTarget(unsigned width, unsigned height)
+{
+    // The old target goes first, so its name is free for the new one.
+    m_pRenderTarget.reset();
+    m_pRenderTarget = TQCreateRenderTargetSlot();
+    if (m_pRenderTarget) m_pRenderTarget->Create(kRenderTargetName, width, height);
+}
+
+void CTimeLineModifier::OnSize()
+{
+    if (!m_pOwner) return;
+    const int key = m_CSize.GetKey();
+    // Key 1 is the screen's size; the others are squares of key x 4 texels.
+    const unsigned side = key == 1 ? 0u : static_cast<unsigned>(key) * 4u;
+    CreateRenderTarget(side, side);
 }
 
 bool CTimeLineModifier::InnerTime(int a, int itemLength, int& p) const
@@ -106,6 +124,18 @@ bool CTimeLineModifier::Update(const int* timeMs)
     const int itemLength = m_pActiveInterval ? m_pActiveInterval->end - m_pActiveInterval->start : 0;
     int p = 0;
     if (!InnerTime(*timeMs - start, itemLength, p)) return true;
+    // Pops the target again however the inner update ends.
+    struct Redirect {
+        ITQRenderTargetSlot* target = nullptr;
+        ~Redirect()
+        {
+            if (target) target->Pop();
+        }
+    } redirect;
+    if (m_CRenderToTexture.Get() && m_pRenderTarget && m_pRenderTarget->IsCreated()) {
+        m_pRenderTarget->Push();
+        redirect.target = m_pRenderTarget.get();
+    }
     m_CTimeLine.Update(&p, false);
     return true;
 }

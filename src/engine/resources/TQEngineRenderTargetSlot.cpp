@@ -3,6 +3,8 @@
 #include "engine/core/Core.h"
 #include "engine/resources/RenderTargetStack.h"
 
+#include <exception>
+
 namespace quarn {
 
 namespace {
@@ -39,7 +41,12 @@ void TQEngineRenderTargetSlot::Pop()
 {
     if (!m_bPushed) return;
     m_bPushed = false;
-    if (TQGetTopRenderTarget() == &m_CTarget) TQPopRenderTarget();
+    if (TQGetTopRenderTarget() != &m_CTarget) return;
+    try {
+        TQPopRenderTarget();
+    } catch (const std::exception&) {
+        // The target below went away meanwhile; the exception has logged why.
+    }
 }
 
 void TQInstallEngineRenderTargetSlots()

@@ -15,11 +15,6 @@ namespace gfx = pallomir::gfx;
 
 namespace {
 
-bool IsPowerOfTwo(std::uint32_t size)
-{
-    return size != 0 && (size & (size - 1)) == 0;
-}
-
 bool IsGrey(img::TQImageFormat format)
 {
     return format == img::TQFMT_L8 || format == img::TQFMT_A8L8;
