@@ -6,7 +6,8 @@
 #include "engine/resources/RenderTarget.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
+#include <set>
 
 using namespace Tolvark;
 using namespace Tolvark::DemoSys;
@@ -14,7 +15,25 @@ using Tolvark::Data::CTQString;
 
 namespace {
 
-std::atomic<int> g_iRunningNumber{0};
+// Numbers of the render-texture modifiers alive. A new one takes the smallest free number,
+// so the same demo (and the editor's type listing) always names its targets alike.
+std::mutex g_numbersLock;
+std::set<int> g_numbersInUse;
+
+int TakeNumber()
+{
+    std::lock_guard<std::mutex> lock(g_numbersLock);
+    int number = 1;
+    while (g_numbersInUse.count(number)) ++number;
+    g_numbersInUse.insert(number);
+    return number;
+}
+
+void GiveBackNumber(int number)
+{
+    std::lock_guard<std::mutex> lock(g_numbersLock);
+    g_numbersInUse.erase(number);
+}
 
 // The sizes the editor offers; anything else would fail or exhaust video memory.
 std::uint32_t TargetSize(int requested)
@@ -25,10 +44,11 @@ std::uint32_t TargetSize(int requested)
 } // namespace
 
 CRenderTextureModifier::CRenderTextureModifier(IEntityFactory* factory)
-    : AbstractRenderableModifier(factory), m_pTarget(std::make_unique<quarn::RenderTarget>())
+    : AbstractRenderableModifier(factory), m_pTarget(std::make_unique<quarn::RenderTarget>()),
+      m_iNumber(TakeNumber())
 {
     DeclareInput<quarn::IAbstractRenderableModifier>();
-    m_CName = CTQString::Format("<%s%d>", kTypeName, ++g_iRunningNumber);
+    m_CName = CTQString::Format("<%s%d>", kTypeName, m_iNumber);
     auto* group = new CTQGizmo("Parameters");
     AddParam(group);
     using Self = CRenderTextureModifier;
@@ -40,7 +60,10 @@ CRenderTextureModifier::CRenderTextureModifier(IEntityFactory* factory)
     OnClearColor();
 }
 
-CRenderTextureModifier::~CRenderTextureModifier() = default;
+CRenderTextureModifier::~CRenderTextureModifier()
+{
+    GiveBackNumber(m_iNumber);
+}
 
 const CTQString& CRenderTextureModifier::GetTypeName() const
 {

@@ -44,6 +44,7 @@ private:
     void OnClearColor();
 
     std::unique_ptr<quarn::RenderTarget> m_pTarget;
+    int m_iNumber;
     Tolvark::Data::CTQString m_CName;
     Tolvark::Data::CTQInt m_CWidth{512}, m_CHeight{512};
     Tolvark::Data::CTQBool m_CZBuffer{true};
