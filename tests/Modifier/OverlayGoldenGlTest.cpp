@@ -132,6 +132,20 @@ TEST(OverlayAlpha, TransparentTexelsNeverReachTheTargetWithoutBlending)
     ExpectGolden("overlay_alpha_test", picture);
 }
 
+// Without a picture the quad shows its colour, as a stage reading a missing texture is skipped.
+TEST(OverlayAlpha, WithoutAPictureTheQuadShowsItsColour)
+{
+    OverlayScene scene(64, 48, 1.6f, kBackground);
+    ASSERT_TRUE(scene.Started());
+    CBillBoardModifier overlay(nullptr);
+    SetParameter(overlay, "Color", std::to_string(0xFF336699u).c_str());
+    SetParameter(overlay, "Alpha", "0.5");
+    SetParameter(overlay, "X-Scale", "0.5");
+    const Picture picture = scene.Frame({&overlay});
+    // Half of 0x336699 over opaque black; alpha blends alike: 0.5 x 0.5 + 1 x 0.5.
+    ExpectProbes(picture, {{32, 24, 0xBF19334Cu}, {8, 24, kBackground}});
+}
+
 // The mask's brightness becomes the picture's alpha: its black half shows nothing.
 TEST(OverlayAlpha, AlphaMapMasksThePicture)
 {

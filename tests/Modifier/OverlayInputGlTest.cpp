@@ -89,9 +89,10 @@ TEST(OverlayInput, WithoutHandleInputTheConsumerDrawsNothingAndTheInputDrawsItse
     EXPECT_FALSE(chain.a.renderedByConsumer);
     EXPECT_EQ(chain.a.GetOutputTarget(), nullptr);
     EXPECT_TRUE(chain.b.GetOverlay().GetTextureName().IsEmpty());
+    // B, with no picture left, is a plain white quad; A draws over it at half width.
     const Picture alone = chain.Frame();
     EXPECT_LE(Distance(alone.At(24, 12), 0xFFFF0000u), 3);
-    EXPECT_EQ(alone.At(4, 24), kBackground);
+    EXPECT_EQ(alone.At(4, 24), 0xFFFFFFFFu);
 }
 
 // A texture that claims to be a cube.
