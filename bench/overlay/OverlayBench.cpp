@@ -56,7 +56,8 @@ struct Engine {
         texture->GetDeviceTexture()->LockRect(0, &locked, nullptr, 0);
         for (std::uint32_t y = 0; y < kTexture; ++y)
             for (std::uint32_t x = 0; x < kTexture; ++x)
-                static_cast<std::uint32_t*>(locked.bits)[y * std::uint32_t(locked.pitch) / 4 + x] = Texel(x, y);
+                static_cast<std::uint32_t*>(locked.bits)[y * std::uint32_t(locked.pitch) / 4 + x] =
+                    Texel(x, y);
         texture->GetDeviceTexture()->UnlockRect(0);
         for (int i = 0; i < kOverlays; ++i) {
             auto overlay = std::make_unique<CBillBoardModifier>(nullptr);
@@ -122,7 +123,8 @@ struct BareGl {
                 texels[y * kTexture + x] = Texel(x, y);
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexture, kTexture, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexture, kTexture, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     texels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glGenRenderbuffers(1, &colour);

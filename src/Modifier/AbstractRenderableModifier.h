@@ -8,7 +8,8 @@
 namespace quarn {
 
 template <class T>
-class AbstractRenderableModifier : public IAbstractRenderableModifier, public Tolvark::DemoSys::CTQModifier<T> {
+class AbstractRenderableModifier : public IAbstractRenderableModifier,
+                                   public Tolvark::DemoSys::CTQModifier<T> {
 public:
     explicit AbstractRenderableModifier(Tolvark::DemoSys::IEntityFactory* factory)
         : Tolvark::DemoSys::CTQModifier<T>(factory)

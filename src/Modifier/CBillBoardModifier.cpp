@@ -36,8 +36,7 @@ constexpr const char* kBlendOpNames[] = {"Add", "Sub", "Reverse Sub", "Minimum",
 constexpr const char* kAddressNames[] = {"Wrap", "Mirror", "Clamp", "Border", "Mirror Once"};
 
 // Entries keyed from 1 in list order, as the device numbers them.
-template <std::size_t N>
-void Fill(Data::CTQEnum& target, const char* const (&names)[N], int selected)
+template <std::size_t N> void Fill(Data::CTQEnum& target, const char* const (&names)[N], int selected)
 {
     for (std::size_t i = 0; i < N; ++i)
         target.AddEntry(int(i) + 1, names[i]);
@@ -290,7 +289,8 @@ bool CBillBoardModifier::Render(int timeMs, IModifier*)
     }
     if (!m_CHandleInput) return true;
     // A target given to the input after the connection is shown from then on.
-    if (quarn::RenderTarget* target = m_pInput->GetOutputTarget(); target && target != overlay.GetSourceRenderTarget()) {
+    if (quarn::RenderTarget* target = m_pInput->GetOutputTarget();
+        target && target != overlay.GetSourceRenderTarget()) {
         overlay.SetTexture(target->GetName());
         overlay.SetSourceRenderTarget(target);
     }

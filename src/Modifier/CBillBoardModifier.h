@@ -20,8 +20,9 @@ class CBillBoardModifier : public quarn::AbstractRenderableModifier<CBillBoardMo
                            public Tolvark::DemoSys::CTQAnimatable {
 public:
     static constexpr const char* kTypeName = "Overlay";
-    static constexpr const char* kImageFilter = "JPG Files (*.jpg)|*.jpg|Bitmap Files (*.bmp)|*.bmp|TGA Files "
-                                                "(*.tga)|*.tga|PNG Files (*.png)|*.png|All Files (*.*)|*.*";
+    static constexpr const char* kImageFilter =
+        "JPG Files (*.jpg)|*.jpg|Bitmap Files (*.bmp)|*.bmp|TGA Files "
+        "(*.tga)|*.tga|PNG Files (*.png)|*.png|All Files (*.*)|*.*";
 
     explicit CBillBoardModifier(Tolvark::DemoSys::IEntityFactory* factory);
     ~CBillBoardModifier() override;

@@ -24,7 +24,8 @@ int TakeNumber()
 {
     std::lock_guard<std::mutex> lock(g_numbersLock);
     int number = 1;
-    while (g_numbersInUse.count(number)) ++number;
+    while (g_numbersInUse.count(number))
+        ++number;
     g_numbersInUse.insert(number);
     return number;
 }

@@ -52,19 +52,34 @@ Rgba Unpack(std::uint32_t argb)
 float Factor(int blend, int i, const Rgba& s, const Rgba& d)
 {
     switch (blend) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return s.c[i];
-    case 4: return 1 - s.c[i];
-    case 5: case 12: return s.c[3];
-    case 6: case 13: return 1 - s.c[3];
-    case 7: return d.c[3];
-    case 8: return 1 - d.c[3];
-    case 9: return d.c[i];
-    case 10: return 1 - d.c[i];
-    case 11: return i == 3 ? 1 : std::min(s.c[3], 1 - d.c[3]);
-    case 14: return 1;
-    default: return 0;
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return s.c[i];
+    case 4:
+        return 1 - s.c[i];
+    case 5:
+    case 12:
+        return s.c[3];
+    case 6:
+    case 13:
+        return 1 - s.c[3];
+    case 7:
+        return d.c[3];
+    case 8:
+        return 1 - d.c[3];
+    case 9:
+        return d.c[i];
+    case 10:
+        return 1 - d.c[i];
+    case 11:
+        return i == 3 ? 1 : std::min(s.c[3], 1 - d.c[3]);
+    case 14:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -79,11 +94,21 @@ std::uint32_t Blend(int src, int dst, int op)
         const float a = s.c[i] * Factor(src, i, s, d), b = d.c[i] * Factor(dst, i, s, d);
         float r = 0;
         switch (op) {
-        case 1: r = a + b; break;
-        case 2: r = a - b; break;
-        case 3: r = b - a; break;
-        case 4: r = std::min(s.c[i], d.c[i]); break;
-        default: r = std::max(s.c[i], d.c[i]); break;
+        case 1:
+            r = a + b;
+            break;
+        case 2:
+            r = a - b;
+            break;
+        case 3:
+            r = b - a;
+            break;
+        case 4:
+            r = std::min(s.c[i], d.c[i]);
+            break;
+        default:
+            r = std::max(s.c[i], d.c[i]);
+            break;
         }
         const auto byte = std::uint32_t(std::lround(std::clamp(r, 0.0f, 1.0f) * 255));
         out |= byte << (i == 3 ? 24 : 16 - 8 * i);
@@ -148,7 +173,8 @@ TEST(OverlayBlending, EveryFactorAndOperationFollowsTheBlendEquation)
         const std::uint32_t expected = Blend(cells[n].src, cells[n].dst, cells[n].op);
         EXPECT_LE(Distance(picture.At(x, y), expected), 2)
             << kFactorNames[cells[n].src - 1] << " / " << kFactorNames[cells[n].dst - 1] << " / "
-            << kOpNames[cells[n].op - 1] << ": " << std::hex << picture.At(x, y) << " instead of " << expected;
+            << kOpNames[cells[n].op - 1] << ": " << std::hex << picture.At(x, y) << " instead of "
+            << expected;
     }
     // Outside the cells the background stays.
     EXPECT_EQ(picture.At(75, 55), kDest);

@@ -45,8 +45,8 @@ void ExpectProbes(const Picture& picture, const std::vector<Probe>& probes)
 void ExpectGolden(const std::string& name, const Picture& picture)
 {
     std::string message;
-    EXPECT_TRUE(pallomir::gfx::test::MatchesGolden(name, picture.width, picture.height, OverlayScene::Rgba(picture),
-                                                   3, &message))
+    EXPECT_TRUE(pallomir::gfx::test::MatchesGolden(name, picture.width, picture.height,
+                                                   OverlayScene::Rgba(picture), 3, &message))
         << message;
 }
 
@@ -72,12 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
     Parameters, OverlayGeometry,
     ::testing::Values(
         // Default parameters fill the output with the picture, untinted.
-        GeometryCase{"defaults", 1.6f, {}, {{16, 12, kRed}, {48, 12, kGreen}, {16, 36, kBlue}, {48, 36, kWhite}}},
+        GeometryCase{
+            "defaults", 1.6f, {}, {{16, 12, kRed}, {48, 12, kGreen}, {16, 36, kBlue}, {48, 36, kWhite}}},
         // Half the width about the centre.
-        GeometryCase{"x_scale",
-                     1.6f,
-                     {{"X-Scale", "0.5"}},
-                     {{8, 24, kBackground}, {24, 12, kRed}, {40, 12, kGreen}, {24, 36, kBlue}, {56, 24, kBackground}}},
+        GeometryCase{
+            "x_scale",
+            1.6f,
+            {{"X-Scale", "0.5"}},
+            {{8, 24, kBackground}, {24, 12, kRed}, {40, 12, kGreen}, {24, 36, kBlue}, {56, 24, kBackground}}},
         // Then a quarter of the output width to the right.
         GeometryCase{"x_pos",
                      1.6f,

@@ -59,10 +59,11 @@ TEST(OverlayInput, ShowsAnotherOverlayThroughARenderTexture)
     const Picture picture = chain.Frame();
     // The target's picture fills the screen: A's half-width quadrants between purple bands.
     const std::uint32_t red = 0xFFFF0000u, green = 0xFF00FF00u, white = 0xFFFFFFFFu;
-    for (const auto& [x, y, color] : {std::tuple{6u, 24u, kTargetClear}, std::tuple{24u, 12u, red},
-                                      std::tuple{40u, 12u, green}, std::tuple{40u, 36u, white},
-                                      std::tuple{58u, 24u, kTargetClear}})
-        EXPECT_LE(Distance(picture.At(x, y), color), 3) << x << "," << y << ": " << std::hex << picture.At(x, y);
+    for (const auto& [x, y, color] :
+         {std::tuple{6u, 24u, kTargetClear}, std::tuple{24u, 12u, red}, std::tuple{40u, 12u, green},
+          std::tuple{40u, 36u, white}, std::tuple{58u, 24u, kTargetClear}})
+        EXPECT_LE(Distance(picture.At(x, y), color), 3)
+            << x << "," << y << ": " << std::hex << picture.At(x, y);
     std::string message;
     EXPECT_TRUE(pallomir::gfx::test::MatchesGolden("overlay_input_chain", picture.width, picture.height,
                                                    OverlayScene::Rgba(picture), 3, &message))

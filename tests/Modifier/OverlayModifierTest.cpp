@@ -38,17 +38,19 @@ std::string Row(const char* name, const char* type, const char* value, const cha
     return std::string(name) + ";" + type + ";" + value + ";FIXEDSET;" + range + ";";
 }
 
-const char* const kGroup = "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
+const char* const kGroup =
+    "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
 const char* const kFloat = "class Tolvark::Data::CTQObject<float,float>";
 const char* const kBool = "class Tolvark::Data::CTQObject<bool,bool>";
 const char* const kInt = "class Tolvark::Data::CTQObject<int,int>";
 const char* const kEnum = "class Tolvark::Data::CTQEnum";
 const char* const kFile = "class Tolvark::Data::CTQFileName";
 const char* const kColor = "class quarn::Color";
-const char* const kBlends = "Zero,One,Source Color,Inverse Source Color,Source Alpha,Inverse Source Alpha,"
-                            "Destination Alpha,Inverse Destination Alpha,Destination Color,Inverse Destination "
-                            "Color,Source alpha saturated,Both Source Alpha,Both Inverse Source Alpha,Blend "
-                            "Factor,Inverse Blend Factor";
+const char* const kBlends =
+    "Zero,One,Source Color,Inverse Source Color,Source Alpha,Inverse Source Alpha,"
+    "Destination Alpha,Inverse Destination Alpha,Destination Color,Inverse Destination "
+    "Color,Source alpha saturated,Both Source Alpha,Both Inverse Source Alpha,Blend "
+    "Factor,Inverse Blend Factor";
 const char* const kModes = "Wrap,Mirror,Clamp,Border,Mirror Once";
 
 TEST(OverlayModifier, ListsItsParametersAsTheEditorShowsThem)
@@ -113,7 +115,8 @@ TEST(OverlayModifier, ListsItsParametersAsTheEditorShowsThem)
         ASSERT_EQ(c.modifier->GetInputCount(), 1u);
         ASSERT_EQ(c.modifier->GetOutputCount(), 1u);
         EXPECT_EQ(c.modifier->GetInputType(0)->GetName().Str(), "class quarn::IAbstractRenderableModifier");
-        EXPECT_EQ(c.modifier->GetOutput(0)->GetType()->GetName().Str(), "class quarn::IAbstractRenderableModifier");
+        EXPECT_EQ(c.modifier->GetOutput(0)->GetType()->GetName().Str(),
+                  "class quarn::IAbstractRenderableModifier");
         EXPECT_EQ(c.modifier->GetOutput(0)->m_pCOwner, c.modifier);
     }
 }
@@ -122,7 +125,9 @@ TEST(OverlayModifier, RenderTexturesTakeTheSmallestFreeNumber)
 {
     auto first = std::make_unique<CRenderTextureModifier>(nullptr);
     CRenderTextureModifier second(nullptr);
-    const auto name = [](IEntity& e) { return std::string(e.GetAnimatable()->GetParamByName("Name")->GetObj()->ToString()); };
+    const auto name = [](IEntity& e) {
+        return std::string(e.GetAnimatable()->GetParamByName("Name")->GetObj()->ToString());
+    };
     EXPECT_EQ(name(*first), "<RenderTexture1>");
     EXPECT_EQ(name(second), "<RenderTexture2>");
     first.reset();
@@ -142,14 +147,14 @@ TEST(OverlayModifier, AlphaAndBlendingHandlersApplyEachOther)
         bool blending;
     } steps[] = {
         {"Enable Alphablending", "false", 0xFFFFFFFFu, false},
-        {"Alpha", "0.25", 0x3FFFFFFFu, false},           // blending stays as "Enable" says
-        {"Color", "2164195328", 0x80FF0000u, false},      // 0x80FF0000: its own alpha wins
+        {"Alpha", "0.25", 0x3FFFFFFFu, false},               // blending stays as "Enable" says
+        {"Color", "2164195328", 0x80FF0000u, false},         // 0x80FF0000: its own alpha wins
         {"Enable Alphablending", "true", 0x3FFF0000u, true}, // "Alpha" comes back with it
         {"Alpha", "1", 0xFFFF0000u, true},
     };
     for (const auto& step : steps) {
         Set(overlay, step.param, step.value);
-        EXPECT_EQ(engine.GetColor().GetPacked() , step.color) << step.param << " " << step.value;
+        EXPECT_EQ(engine.GetColor().GetPacked(), step.color) << step.param << " " << step.value;
         EXPECT_EQ(quarn::Color::Pack(engine.GetColor().r, engine.GetColor().g, engine.GetColor().b,
                                      engine.GetColor().a),
                   step.color)

@@ -19,15 +19,16 @@ Picture Quadrants(std::uint32_t size)
     const std::uint32_t half = size / 2;
     for (std::uint32_t y = 0; y < size; ++y)
         for (std::uint32_t x = 0; x < size; ++x)
-            picture.texels[y * size + x] = y < half ? (x < half ? 0xFFFF0000u : 0xFF00FF00u)
-                                                    : (x < half ? 0xFF0000FFu : 0xFFFFFFFFu);
+            picture.texels[y * size + x] =
+                y < half ? (x < half ? 0xFFFF0000u : 0xFF00FF00u) : (x < half ? 0xFF0000FFu : 0xFFFFFFFFu);
     return picture;
 }
 
 void WritePng(const std::string& name, const Picture& picture)
 {
     const std::vector<std::uint8_t> rgba = OverlayScene::Rgba(picture);
-    stbi_write_png(name.c_str(), int(picture.width), int(picture.height), 4, rgba.data(), int(picture.width * 4));
+    stbi_write_png(name.c_str(), int(picture.width), int(picture.height), 4, rgba.data(),
+                   int(picture.width * 4));
 }
 
 OverlayScene::OverlayScene(std::uint32_t width, std::uint32_t height, float displayAspect,

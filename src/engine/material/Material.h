@@ -5,8 +5,8 @@
 // or with the renderable that made them.
 #include "Data/Color.h"
 #include "DemoSys/IModifierData.h"
-#include "engine/resources/Ressource.h"
 #include "engine/material/ShaderStage.h"
+#include "engine/resources/Ressource.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <array>
@@ -61,7 +61,10 @@ public:
     void SetVertexColor(bool on) { m_byVertexColor = on ? 1 : 0; }
 
     // Slots 0 to 6; null when empty.
-    ShaderStage* GetShaderStage(unsigned slot) const { return slot < kStageSlots ? m_stages[slot].get() : nullptr; }
+    ShaderStage* GetShaderStage(unsigned slot) const
+    {
+        return slot < kStageSlots ? m_stages[slot].get() : nullptr;
+    }
     // Puts a stage into the slot (replacing one there) and returns it.
     ShaderStage* SetShaderStage(unsigned slot, std::unique_ptr<ShaderStage> stage);
     // The stage of the lowest occupied slot, or null.

@@ -42,7 +42,10 @@ public:
     void SetLayerCount(unsigned count) { m_uLayerCount = count > kMaxLayers ? kMaxLayers : count; }
     ShaderLayer& GetLayer(unsigned index) { return m_layers.at(index); }
     const ShaderLayer& GetLayer(unsigned index) const { return m_layers.at(index); }
-    void SetTextureName(unsigned layer, const Tolvark::Data::CTQString& name) { GetLayer(layer).textureName = name; }
+    void SetTextureName(unsigned layer, const Tolvark::Data::CTQString& name)
+    {
+        GetLayer(layer).textureName = name;
+    }
 
     // Step 1: binds each used layer's texture (by name) with its sampler states.
     void ApplyTextures() const;

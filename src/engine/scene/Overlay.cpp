@@ -55,10 +55,11 @@ bool Overlay::EnsureDeviceObjects()
     gfx::Device* device = Core::Instance().GetDevice();
     if (!device) return false;
     // Objects of an earlier device (the engine was restarted) are of no use any more.
-    const bool stale = m_pVertexBuffer && (m_pVertexBuffer->IsOrphaned() || &m_pVertexBuffer->GetDevice() != device);
+    const bool stale =
+        m_pVertexBuffer && (m_pVertexBuffer->IsOrphaned() || &m_pVertexBuffer->GetDevice() != device);
     if (m_pVertexBuffer && !stale && m_pDeclaration) return true;
-    m_pVertexBuffer = device->CreateVertexBuffer(kBufferBytes, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY, kFvf,
-                                                 gfx::POOL_DEFAULT);
+    m_pVertexBuffer = device->CreateVertexBuffer(kBufferBytes, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY,
+                                                 kFvf, gfx::POOL_DEFAULT);
     m_pDeclaration = device->CreateVertexDeclaration(kDeclaration);
     m_bDirty = true;
     return m_pVertexBuffer && m_pDeclaration;
@@ -98,7 +99,8 @@ void Overlay::BuildQuad(float vx, float vy, float width, float height, OverlayVe
                             {m_fU + m_fUVWidth, m_fV + m_fUVHeight}};
     const std::uint32_t color = Color::Pack(m_CColor.r, m_CColor.g, m_CColor.b, m_CColor.a);
     for (int i = 0; i < 4; ++i)
-        out[i] = OverlayVertex{corners[i][0] - 0.5f, corners[i][1] - 0.5f, 0.0f, 1.0f, color, uv[i][0], uv[i][1]};
+        out[i] =
+            OverlayVertex{corners[i][0] - 0.5f, corners[i][1] - 0.5f, 0.0f, 1.0f, color, uv[i][0], uv[i][1]};
 }
 
 void Overlay::UpdateGeometry()

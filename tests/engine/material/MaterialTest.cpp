@@ -1,6 +1,6 @@
 // Materials and shader stages applied to the offscreen device.
-#include "engine/core/Core.h"
 #include "engine/material/Material.h"
+#include "engine/core/Core.h"
 #include "engine/material/MaterialManager.h"
 #include "engine/material/ShaderStage.h"
 #include "engine/resources/ITexture.h"
@@ -75,8 +75,10 @@ TEST_F(MaterialTest, ApplySendsColourSourcesBlendingAndConstants)
         for (std::uint32_t state : {gfx::RS_DIFFUSEMATERIALSOURCE, gfx::RS_SPECULARMATERIALSOURCE,
                                     gfx::RS_AMBIENTMATERIALSOURCE, gfx::RS_EMISSIVEMATERIALSOURCE})
             EXPECT_EQ(device.GetRenderState(state), source) << state;
-        EXPECT_EQ(device.GetRenderState(gfx::RS_SRCBLEND), c.blending ? gfx::BLEND_DESTALPHA : gfx::BLEND_ONE);
-        EXPECT_EQ(device.GetRenderState(gfx::RS_DESTBLEND), c.blending ? gfx::BLEND_INVSRCCOLOR : gfx::BLEND_ZERO);
+        EXPECT_EQ(device.GetRenderState(gfx::RS_SRCBLEND),
+                  c.blending ? gfx::BLEND_DESTALPHA : gfx::BLEND_ONE);
+        EXPECT_EQ(device.GetRenderState(gfx::RS_DESTBLEND),
+                  c.blending ? gfx::BLEND_INVSRCCOLOR : gfx::BLEND_ZERO);
         EXPECT_EQ(device.GetRenderState(gfx::RS_BLENDOP), c.blending ? gfx::BLENDOP_MAX : gfx::BLENDOP_ADD);
         EXPECT_FLOAT_EQ(device.GetMaterial().diffuse.r, 1.0f);
         EXPECT_FLOAT_EQ(device.GetMaterial().power, 8.0f);

@@ -64,12 +64,18 @@ TEST_F(OverlayStates, DrawingLeavesTheOverlaysStatesOnTheDevice)
     const struct {
         std::uint32_t state, value;
     } states[] = {
-        {gfx::RS_ALPHABLENDENABLE, 1},       {gfx::RS_ALPHATESTENABLE, 1},
-        {gfx::RS_ALPHAREF, 1},               {gfx::RS_ALPHAFUNC, gfx::CMP_GREATEREQUAL},
-        {gfx::RS_LIGHTING, 0},               {gfx::RS_CULLMODE, gfx::CULL_CCW},
-        {gfx::RS_ZWRITEENABLE, 0},           {gfx::RS_ZENABLE, 0},
-        {gfx::RS_COLORWRITEENABLE, 0xFFFFFFFFu}, {gfx::RS_DIFFUSEMATERIALSOURCE, gfx::MCS_COLOR1},
-        {gfx::RS_SRCBLEND, gfx::BLEND_DESTCOLOR}, {gfx::RS_DESTBLEND, gfx::BLEND_ONE},
+        {gfx::RS_ALPHABLENDENABLE, 1},
+        {gfx::RS_ALPHATESTENABLE, 1},
+        {gfx::RS_ALPHAREF, 1},
+        {gfx::RS_ALPHAFUNC, gfx::CMP_GREATEREQUAL},
+        {gfx::RS_LIGHTING, 0},
+        {gfx::RS_CULLMODE, gfx::CULL_CCW},
+        {gfx::RS_ZWRITEENABLE, 0},
+        {gfx::RS_ZENABLE, 0},
+        {gfx::RS_COLORWRITEENABLE, 0xFFFFFFFFu},
+        {gfx::RS_DIFFUSEMATERIALSOURCE, gfx::MCS_COLOR1},
+        {gfx::RS_SRCBLEND, gfx::BLEND_DESTCOLOR},
+        {gfx::RS_DESTBLEND, gfx::BLEND_ONE},
         {gfx::RS_BLENDOP, gfx::BLENDOP_REVSUBTRACT},
         // Vertex colours are switched off again once the quad is drawn.
         {gfx::RS_COLORVERTEX, 0},

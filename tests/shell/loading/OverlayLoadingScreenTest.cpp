@@ -59,8 +59,8 @@ TEST_F(LoadingScreen, TheBarGrowsWithTheRatioOverTheClearedScreen)
     const struct {
         float ratio;
         std::uint32_t x, expected;
-    } steps[] = {{0.0f, 20, black}, {0.5f, 20, barGrey}, {0.5f, 90, barGrey}, {0.5f, 110, black},
-                 {1.0f, 110, barGrey}, {1.0f, 180, barGrey}, {1.0f, 190, black}, {7.0f, 190, black}};
+    } steps[] = {{0.0f, 20, black},    {0.5f, 20, barGrey},  {0.5f, 90, barGrey}, {0.5f, 110, black},
+                 {1.0f, 110, barGrey}, {1.0f, 180, barGrey}, {1.0f, 190, black},  {7.0f, 190, black}};
     for (const auto& step : steps) {
         screen.Draw(step.ratio);
         EXPECT_EQ(Pixel(step.x, 115), step.expected) << "ratio " << step.ratio << " at x " << step.x;
