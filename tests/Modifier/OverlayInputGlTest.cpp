@@ -70,6 +70,21 @@ TEST(OverlayInput, ShowsAnotherOverlayThroughARenderTexture)
         << message;
 }
 
+// A connected straight to B; the render texture only gives A its output target. B shows
+// that target, also when A got it after B was connected.
+TEST(OverlayInput, ShowsTheTargetItsInputDrawsInto)
+{
+    Chain chain;
+    ASSERT_TRUE(chain.scene.Started());
+    chain.b.SetInput(0, chain.a.GetOutput(0));
+    chain.target.SetInput(0, chain.a.GetOutput(0));
+    const Picture picture = chain.Frame();
+    std::string message;
+    EXPECT_TRUE(pallomir::gfx::test::MatchesGolden("overlay_input_chain", picture.width, picture.height,
+                                                   OverlayScene::Rgba(picture), 3, &message))
+        << message;
+}
+
 TEST(OverlayInput, WithoutHandleInputTheConsumerDrawsNothingAndTheInputDrawsItself)
 {
     Chain chain;
