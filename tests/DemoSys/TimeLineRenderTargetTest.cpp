@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace Tolvark::DemoSys;
-using Tolvark::Time::CTQGenInterval;
 using pallomir::test::CTestModifier;
+using Tolvark::Time::CTQGenInterval;
 
 namespace {
 
@@ -50,8 +50,7 @@ struct Fixture {
     }
     ~Fixture() { TQSetRenderTargetSlotFactory(nullptr); }
 
-    template <class T>
-    T* Make(CTQEntitityFactory<T>& factory, const char* name)
+    template <class T> T* Make(CTQEntitityFactory<T>& factory, const char* name)
     {
         IEntity* e = factory.Create();
         e->SetOwner(&host);

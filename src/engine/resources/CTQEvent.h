@@ -10,13 +10,11 @@
 namespace quarn {
 
 // Arguments carrying one value.
-template <class T>
-struct GenericEventArgs {
+template <class T> struct GenericEventArgs {
     T value;
 };
 
-template <class Args>
-class CTQEvent {
+template <class Args> class CTQEvent {
 public:
     using Handler = std::function<void(const Args&)>;
     using Ticket = std::uint64_t;
@@ -50,7 +48,8 @@ public:
     std::size_t GetHandlerCount() const
     {
         std::size_t count = 0;
-        for (const auto& entry : m_handlers) count += entry.handler ? 1 : 0;
+        for (const auto& entry : m_handlers)
+            count += entry.handler ? 1 : 0;
         return count;
     }
 

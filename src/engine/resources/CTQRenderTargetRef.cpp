@@ -13,7 +13,8 @@ using Tolvark::Data::IType;
 
 CTQRenderTargetRef::CTQRenderTargetRef(const CTQRenderTargetRef& other)
     : IObject(), m_pTarget(other.m_pTarget), m_CTargetName(other.m_CTargetName)
-{}
+{
+}
 
 CTQRenderTargetRef& CTQRenderTargetRef::operator=(const CTQRenderTargetRef& other)
 {

@@ -55,8 +55,7 @@ private:
 } // namespace quarn::Data
 
 namespace Tolvark::Data {
-template <>
-struct TQTypeName<quarn::Data::CTQRenderTargetRef> {
+template <> struct TQTypeName<quarn::Data::CTQRenderTargetRef> {
     static constexpr const char* value = "class quarn::Data::CTQRenderTargetRef";
 };
 } // namespace Tolvark::Data

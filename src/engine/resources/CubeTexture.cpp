@@ -26,8 +26,10 @@ void FaceDirection(std::uint32_t face, std::uint32_t x, std::uint32_t y, std::ui
 {
     const float s = (static_cast<float>(x) + 0.5f) / static_cast<float>(edge) * 2.0f - 1.0f;
     const float t = (static_cast<float>(y) + 0.5f) / static_cast<float>(edge) * 2.0f - 1.0f;
-    const float directions[6][3] = {{1, -t, -s}, {-1, -t, s}, {s, 1, t}, {s, -1, -t}, {s, -t, 1}, {-s, -t, -1}};
-    for (int i = 0; i < 3; ++i) out[i] = directions[face][i];
+    const float directions[6][3] = {{1, -t, -s}, {-1, -t, s}, {s, 1, t},
+                                    {s, -1, -t}, {s, -t, 1},  {-s, -t, -1}};
+    for (int i = 0; i < 3; ++i)
+        out[i] = directions[face][i];
 }
 
 std::uint8_t ToByte(float value)
@@ -39,7 +41,8 @@ std::uint8_t ToByte(float value)
 img::CTQImage NormalizationImage()
 {
     std::uint32_t levels = 1;
-    for (std::uint32_t size = kNormalizationEdge; size > 1; size /= 2) ++levels;
+    for (std::uint32_t size = kNormalizationEdge; size > 1; size /= 2)
+        ++levels;
     img::CTQImage image(img::TQFMT_A8R8G8B8, kNormalizationEdge, kNormalizationEdge, levels, 6);
     for (std::uint32_t face = 0; face < 6; ++face)
         for (std::uint32_t level = 0; level < levels; ++level) {
@@ -102,13 +105,15 @@ bool CubeTexture::LoadFromMemory(const void* data, std::size_t size)
         return false;
     }
     m_bNotCube = decoded.Ok() && !decoded.image.IsCube();
-    TQTextureError("Failed to create cube texture from file " + m_CName.Str() + ".");
+    if (!m_bNotCube || !m_bFlatExpected)
+        TQTextureError("Failed to create cube texture from file " + m_CName.Str() + ".");
     return false;
 }
 
 bool CubeTexture::CreateDevice(const img::CTQImage& image)
 {
-    std::unique_ptr<gfx::Texture> texture = Core::Instance().TQCreateCubeTexture(image.GetWidth(), image.GetLevels());
+    std::unique_ptr<gfx::Texture> texture =
+        Core::Instance().TQCreateCubeTexture(image.GetWidth(), image.GetLevels());
     if (!texture || !TQUploadImage(image, *texture)) return false;
     Adopt(std::move(texture));
     return true;
@@ -136,7 +141,8 @@ void CubeTexture::MakeNormalizationCubeMap()
 {
     auto image = std::make_unique<img::CTQImage>(NormalizationImage());
     Unload();
-    if (!CreateDevice(*image)) throw CTQException("[quarn][texture]: Cubemap creation failed (MakeNormalizationCubeMap(..)).");
+    if (!CreateDevice(*image))
+        throw CTQException("[quarn][texture]: Cubemap creation failed (MakeNormalizationCubeMap(..)).");
     m_pGenerated = std::move(image);
 }
 

@@ -28,6 +28,8 @@ public:
     bool LoadFromMemory(const void* data, std::size_t size);
     // Whether the last LoadFromMemory failed because the file holds a 2D image.
     bool WasNotCube() const { return m_bNotCube; }
+    // A caller that loads 2D images another way says so: a 2D file is then no failure to log.
+    void SetFlatImagesExpected(bool expected) { m_bFlatExpected = expected; }
     // A blank A8R8G8B8 cube; throws "[quarn][cubetexture]: Error while creating custom cube map.".
     void CreateCustom(std::uint32_t edge, std::uint32_t levels);
     // The normalisation cube map: 256 texels a side, full mip chain, each texel the
@@ -40,6 +42,7 @@ private:
 
     std::unique_ptr<Tolvark::Platform::CTQImage> m_pGenerated;
     bool m_bNotCube = false;
+    bool m_bFlatExpected = false;
 };
 
 } // namespace quarn

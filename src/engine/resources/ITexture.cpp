@@ -1,5 +1,6 @@
 #include "engine/resources/ITexture.h"
 
+#include "engine/resources/TQTextureImages.h"
 #include "platform/gfx/PixelFormat.h"
 #include "platform/gfx/Texture.h"
 
@@ -9,10 +10,14 @@ namespace quarn {
 
 ITexture::ITexture(const Tolvark::Data::CTQString& name) : Ressource(name) {}
 
-ITexture::~ITexture() = default;
+ITexture::~ITexture()
+{
+    if (m_pDeviceTexture) TQUnbindStageTextures();
+}
 
 std::uint32_t ITexture::GetSize() const
 {
+    if (m_uWidth == 0 || m_uHeight == 0) return 0;
     const pallomir::gfx::PixelFormat& pixel = pallomir::gfx::LookupPixelFormat(m_uFormat);
     const std::uint32_t levels = std::max(1u, m_uLevels);
     std::uint64_t bytes = 0;
@@ -26,6 +31,7 @@ std::uint32_t ITexture::GetSize() const
 
 void ITexture::Unload()
 {
+    if (m_pDeviceTexture) TQUnbindStageTextures();
     m_pDeviceTexture.reset();
     m_bLoaded = false;
 }
@@ -37,6 +43,7 @@ pallomir::gfx::Texture* ITexture::GetDeviceTexture()
 
 void ITexture::Adopt(std::unique_ptr<pallomir::gfx::Texture> texture)
 {
+    if (m_pDeviceTexture) TQUnbindStageTextures();
     m_pDeviceTexture = std::move(texture);
     if (!m_pDeviceTexture) return;
     m_uWidth = m_pDeviceTexture->Width();

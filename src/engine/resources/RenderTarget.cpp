@@ -6,6 +6,7 @@
 #include "engine/resources/PublicRenderTargets.h"
 #include "engine/resources/RenderTargetStack.h"
 #include "engine/resources/RenderTexture.h"
+#include "engine/resources/TQTextureImages.h"
 #include "engine/resources/TextureManager.h"
 
 #include <memory>
@@ -21,7 +22,8 @@ RenderTarget::~RenderTarget()
     Release();
 }
 
-CTQString RenderTarget::Create(const CTQString& name, std::uint32_t width, std::uint32_t height, bool withDepth)
+CTQString RenderTarget::Create(const CTQString& name, std::uint32_t width, std::uint32_t height,
+                               bool withDepth)
 {
     Release();
     Core& core = Core::Instance();
@@ -30,16 +32,16 @@ CTQString RenderTarget::Create(const CTQString& name, std::uint32_t width, std::
     CTQString finalName = name;
     if (manager && manager->HasRessource(name)) {
         finalName = manager->MakeFreeName(name);
-        Tolvark::IO::CTQLog::Instance().Info("[quarn][rendertarget]: Changed name of rt to " + finalName.Str() +
-                                             "\r\n");
+        Tolvark::IO::CTQLog::Instance().Info("[quarn][rendertarget]: Changed name of rt to " +
+                                             finalName.Str() + "\r\n");
     }
     m_CName = finalName;
     m_uWidth = width;
     m_uHeight = height;
     m_byWithDepth = withDepth ? 1 : 0;
     if (slot < 0) {
-        Tolvark::IO::TQLogErrorNoThrow("[quarn][rendertarget]: Could not create render target " + finalName.Str() +
-                                       ".\r\n");
+        Tolvark::IO::TQLogErrorNoThrow("[quarn][rendertarget]: Could not create render target " +
+                                       finalName.Str() + ".\r\n");
         return finalName;
     }
     m_iSlot = slot;
@@ -79,6 +81,7 @@ void RenderTarget::Release()
         auto* own = dynamic_cast<RenderTexture*>(texture);
         if (own && own->GetSlot() == m_iSlot) manager->RemoveRessource(m_CName);
     }
+    TQUnbindStageTextures();
     Core::Instance().ReleaseRenderTarget(m_iSlot);
     m_iSlot = -1;
 }
@@ -86,7 +89,8 @@ void RenderTarget::Release()
 void RenderTarget::SetAsCurrent(bool clear)
 {
     if (m_iSlot == -1)
-        throw Tolvark::Data::Exceptions::CTQException("[quarn][rendertarget]: Rendertarget not initalized. Not set.");
+        throw Tolvark::Data::Exceptions::CTQException(
+            "[quarn][rendertarget]: Rendertarget not initalized. Not set.");
     Core& core = Core::Instance();
     const std::uint32_t previous = core.GetClearColor();
     core.SetClearColor(m_uClearColor);
@@ -98,8 +102,10 @@ void RenderTarget::SetPublic(bool isPublic)
 {
     if (isPublic == IsPublic()) return;
     m_byPublic = isPublic ? 1 : 0;
-    if (isPublic) PublicRenderTargets::Instance().Add(this);
-    else PublicRenderTargets::Instance().Remove(this);
+    if (isPublic)
+        PublicRenderTargets::Instance().Add(this);
+    else
+        PublicRenderTargets::Instance().Remove(this);
 }
 
 pallomir::gfx::Texture* RenderTarget::GetDeviceTexture()

@@ -52,8 +52,10 @@ void TQForgetRenderTarget(RenderTarget* target)
     bool found = false;
     Tolvark::Data::CTQStack<RenderTarget*> kept;
     for (unsigned i = 0; i < stack.Size(); ++i) {
-        if (stack[i] == target) found = true;
-        else kept.Push(stack[i]);
+        if (stack[i] == target)
+            found = true;
+        else
+            kept.Push(stack[i]);
     }
     if (!found) return;
     stack = kept;

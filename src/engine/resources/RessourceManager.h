@@ -14,8 +14,7 @@
 
 namespace quarn {
 
-template <class R>
-class RessourceManager {
+template <class R> class RessourceManager {
 public:
     using Name = Tolvark::Data::CTQString;
 
@@ -49,8 +48,9 @@ public:
     {
         auto it = ressource ? m_entries.find(ressource->GetName().Str()) : m_entries.end();
         if (it == m_entries.end() || it->second.object.get() != ressource)
-            throw Tolvark::Data::Exceptions::CTQException(Name::Format(
-                "[quarn]: Tried to unregister unknown Ressource: %o", ressource ? ressource->GetName() : Name()));
+            throw Tolvark::Data::Exceptions::CTQException(
+                Name::Format("[quarn]: Tried to unregister unknown Ressource: %o",
+                             ressource ? ressource->GetName() : Name()));
         std::unique_ptr<R> owned = Take(it);
         owned->Unload();
         return owned;
@@ -79,19 +79,22 @@ public:
     // must not look registered.
     virtual void ClearAll()
     {
-        for (auto& entry : m_entries) entry.second.object->Unload();
+        for (auto& entry : m_entries)
+            entry.second.object->Unload();
         m_entries.clear();
         m_uTotalSize = 0;
     }
 
     virtual void LoadAll()
     {
-        for (auto& entry : m_entries) entry.second.object->Load();
+        for (auto& entry : m_entries)
+            entry.second.object->Load();
     }
 
     virtual void UnloadAll()
     {
-        for (auto& entry : m_entries) entry.second.object->Unload();
+        for (auto& entry : m_entries)
+            entry.second.object->Unload();
     }
 
     // The base name when free, else the first free one of base2, base3, ...
@@ -115,10 +118,10 @@ public:
     std::uint64_t GetTotalSize() const { return m_uTotalSize; }
 
     // Visits every resource in name order.
-    template <class F>
-    void ForEach(F&& visit) const
+    template <class F> void ForEach(F&& visit) const
     {
-        for (const auto& entry : m_entries) visit(*entry.second.object);
+        for (const auto& entry : m_entries)
+            visit(*entry.second.object);
     }
 
 private:

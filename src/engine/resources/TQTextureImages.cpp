@@ -1,5 +1,6 @@
 #include "engine/resources/TQTextureImages.h"
 
+#include "engine/core/Core.h"
 #include "platform/gfx/GfxEnums.h"
 #include "platform/gfx/Texture.h"
 #include "platform/image/TQImageScaling.h"
@@ -23,7 +24,8 @@ bool IsGrey(img::TQImageFormat format)
 std::uint32_t FullChain(std::uint32_t width, std::uint32_t height)
 {
     std::uint32_t levels = 1;
-    for (std::uint32_t size = std::max(width, height); size > 1; size /= 2) ++levels;
+    for (std::uint32_t size = std::max(width, height); size > 1; size /= 2)
+        ++levels;
     return levels;
 }
 
@@ -60,7 +62,8 @@ img::CTQImage BackToGrey(const img::CTQImage& argb, img::TQImageFormat format)
 img::CTQImage FirstLevels(const img::CTQImage& image, std::uint32_t levels)
 {
     img::CTQImage kept(image.GetFormat(), image.GetWidth(), image.GetHeight(), levels, 1);
-    for (std::uint32_t level = 0; level < levels; ++level) kept.Surface(0, level) = image.Surface(0, level);
+    for (std::uint32_t level = 0; level < levels; ++level)
+        kept.Surface(0, level) = image.Surface(0, level);
     return kept;
 }
 
@@ -143,15 +146,25 @@ bool TQUploadImage(const img::CTQImage& image, gfx::Texture& texture)
             const img::TQSurface& source = image.Surface(face, level);
             gfx::LockedRect locked;
             if (texture.LockRect(face, level, &locked, nullptr, 0) < 0) return false;
-            const std::uint32_t rows = static_cast<std::uint32_t>(img::TQRowCount(image.GetFormat(), source.height));
+            const std::uint32_t rows =
+                static_cast<std::uint32_t>(img::TQRowCount(image.GetFormat(), source.height));
             const std::size_t bytes =
                 std::min<std::size_t>(source.pitch, static_cast<std::size_t>(locked.pitch));
             for (std::uint32_t row = 0; row < rows; ++row)
-                std::memcpy(static_cast<std::uint8_t*>(locked.bits) + static_cast<std::size_t>(row) * locked.pitch,
+                std::memcpy(static_cast<std::uint8_t*>(locked.bits) +
+                                static_cast<std::size_t>(row) * locked.pitch,
                             source.Row(row), bytes);
             texture.UnlockRect(face, level);
         }
     return true;
+}
+
+void TQUnbindStageTextures()
+{
+    Core& core = Core::Instance();
+    if (!core.IsInitialised()) return;
+    for (std::uint32_t stage = 0; stage < StateCache::kStages; ++stage)
+        core.TQSetTexture(stage, nullptr);
 }
 
 bool TQReadLevel0(gfx::Texture& texture, img::CTQImage& out)
@@ -165,7 +178,9 @@ bool TQReadLevel0(gfx::Texture& texture, img::CTQImage& out)
     const std::size_t bytes = std::min<std::size_t>(surface.pitch, static_cast<std::size_t>(locked.pitch));
     for (std::uint32_t row = 0; row < rows; ++row)
         std::memcpy(surface.Row(row),
-                    static_cast<const std::uint8_t*>(locked.bits) + static_cast<std::size_t>(row) * locked.pitch, bytes);
+                    static_cast<const std::uint8_t*>(locked.bits) +
+                        static_cast<std::size_t>(row) * locked.pitch,
+                    bytes);
     texture.UnlockRect(0);
     return true;
 }

@@ -32,8 +32,10 @@ bool Texture::Load()
         const int length = dispatcher.GetDataLength();
         const bool loaded = data && length > 0 && LoadFromMemory(data, static_cast<std::size_t>(length));
         dispatcher.Close();
-        if (!data || length <= 0) failure = "the file is empty or missing";
-        else return loaded;
+        if (!data || length <= 0)
+            failure = "the file is empty or missing";
+        else
+            return loaded;
     } catch (const std::exception& error) {
         failure = error.what();
         try {

@@ -24,7 +24,8 @@ namespace {
 bool NamesCubeFile(const CTQString& name)
 {
     std::string lower = name.Str();
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char& c : lower)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return lower.find(".dds") != std::string::npos;
 }
 
@@ -62,6 +63,7 @@ bool TextureManager::RequestRessource(const Name& name)
     if (HasRessource(name)) return true;
     if (NamesCubeFile(name)) {
         auto cube = std::make_unique<CubeTexture>(name);
+        cube->SetFlatImagesExpected(true);
         if (cube->Load()) {
             RegisterRessource(std::move(cube), false);
             return true;
@@ -102,10 +104,11 @@ ITexture* TextureManager::CreateAlphaMap(ITexture* diffuse, ITexture* alpha, con
     }
     alpha->Load();
     if (diffuse) diffuse->Load();
-    TQTextureInfo("[quarn][texture]: Trying to create alphamap with diffuse " + diffuseName + " and alphamap " +
-                  alpha->GetName().Str());
+    TQTextureInfo("[quarn][texture]: Trying to create alphamap with diffuse " + diffuseName +
+                  " and alphamap " + alpha->GetName().Str());
 
-    const img::CTQImage alphaImage = ReadPixels(*alpha, "[quarn][texture]: Failed to lock src rect of alpha texture...");
+    const img::CTQImage alphaImage =
+        ReadPixels(*alpha, "[quarn][texture]: Failed to lock src rect of alpha texture...");
     img::CTQImage diffuseImage;
     if (diffuse && diffuse != alpha)
         diffuseImage = ReadPixels(*diffuse, "[quarn][texture]: Failed to lock dst rect of alpha texture...");
@@ -122,14 +125,17 @@ ITexture* TextureManager::CreateAlphaMap(ITexture* diffuse, ITexture* alpha, con
         TQTextureInfo("[quarn][texture]: diffusewidth=" + std::to_string(diffuseSource->GetWidth()) +
                       ", diffuseheight=" + std::to_string(diffuseSource->GetHeight()));
 
-    img::TQImageResult combined = img::TQCreateAlphaMap(diffuseSource, alphaImage, {colour.r, colour.g, colour.b});
+    img::TQImageResult combined =
+        img::TQCreateAlphaMap(diffuseSource, alphaImage, {colour.r, colour.g, colour.b});
     if (!combined.Ok()) throw CTQException("[quarn][texture]: Failed to lock src rect of alpha texture...");
     auto result = std::make_unique<Texture>(name);
     if (!result->CreateFromImage(combined.image))
-        throw CTQException("[quarn][texture]: Failed to lock rect of created result texture (CreateAlphaMap)...");
+        throw CTQException(
+            "[quarn][texture]: Failed to lock rect of created result texture (CreateAlphaMap)...");
     TQTextureInfo("[quarn][texture]: Applied alpha, trying to unlock and release.");
-    TQTextureInfo("[quarn][texture]: img = " + (diffuse ? diffuse->GetName().Str() : std::string("<no diffuse>")) +
-                  ", alpha = " + alpha->GetName().Str());
+    TQTextureInfo(
+        "[quarn][texture]: img = " + (diffuse ? diffuse->GetName().Str() : std::string("<no diffuse>")) +
+        ", alpha = " + alpha->GetName().Str());
     // The sources reload on demand; until then their video memory is free.
     alpha->Unload();
     if (diffuse && diffuse != alpha) diffuse->Unload();
@@ -138,7 +144,8 @@ ITexture* TextureManager::CreateAlphaMap(ITexture* diffuse, ITexture* alpha, con
 
 bool TextureManager::RegisterLoaderPicture()
 {
-    const Tolvark::IO::TQResource* resource = Tolvark::IO::TQFindResource(kLoaderResourceName, kLoaderResourceType);
+    const Tolvark::IO::TQResource* resource =
+        Tolvark::IO::TQFindResource(kLoaderResourceName, kLoaderResourceType);
     if (!resource) {
         TQTextureError("[quarn][texture]: The executable holds no loader picture (resource 123, IMAGE).");
         return false;

@@ -23,10 +23,11 @@ public:
     TextureManager();
     ~TextureManager() override;
 
-    // True when the name is registered afterwards. A name containing ".dds" becomes a cube
-    // texture (a DDS file holding a 2D image becomes a 2D texture); a cube that fails to
-    // load is not registered. Any other name becomes a 2D texture, warmed up, and is
-    // registered even when its file failed to load (a later Load may succeed).
+    // True when the name was registered already, or when its new texture loaded. A name
+    // containing ".dds" (any letter case) becomes a cube texture (a DDS file holding a 2D
+    // image becomes a 2D texture); one that fails to load is not registered. Any other name
+    // becomes a 2D texture, warmed up, and is registered even when its file failed to load
+    // (false then; a later Load may succeed once the file is there).
     bool RequestRessource(const Name& name) override;
 
     // A blank A8R8G8B8 texture of one level under a free name; false when the name is taken.

@@ -28,7 +28,8 @@ TEST_F(RenderTargetTest, ATakenNameGetsACounterAndTheTextureFollowsTheTarget)
     RenderTarget first, second;
     EXPECT_EQ(first.Create("glow", 32, 16, true).Str(), "glow2");
     EXPECT_EQ(second.Create("glow", 8, 8, false).Str(), "glow3");
-    EXPECT_NE(Log("Info.log").find("[quarn][rendertarget]: Changed name of rt to glow2\r\n"), std::string::npos);
+    EXPECT_NE(Log("Info.log").find("[quarn][rendertarget]: Changed name of rt to glow2\r\n"),
+              std::string::npos);
 
     ITexture* texture = manager.GetRessource("glow2");
     ASSERT_NE(dynamic_cast<RenderTexture*>(texture), nullptr);
@@ -86,12 +87,12 @@ TEST_F(RenderTargetTest, PushingAndPoppingRestoresEachTargetWithoutClearingIt)
 
     // Each target holds its own clear colour, and popping back did not clear the outer one.
     std::vector<std::uint8_t> pixels;
-    core.GetDevice()->ReadSurface(core.GetRenderTarget(outer.GetSlot())->ColorSurface(), gfx::ReadbackFormat::Bgra,
-                                  &pixels);
+    core.GetDevice()->ReadSurface(core.GetRenderTarget(outer.GetSlot())->ColorSurface(),
+                                  gfx::ReadbackFormat::Bgra, &pixels);
     EXPECT_EQ(pixels[0], 0);
     EXPECT_EQ(pixels[1], 255);
-    core.GetDevice()->ReadSurface(core.GetRenderTarget(inner.GetSlot())->ColorSurface(), gfx::ReadbackFormat::Bgra,
-                                  &pixels);
+    core.GetDevice()->ReadSurface(core.GetRenderTarget(inner.GetSlot())->ColorSurface(),
+                                  gfx::ReadbackFormat::Bgra, &pixels);
     EXPECT_EQ(pixels[2], 255);
     EXPECT_EQ(pixels[1], 0);
 }
@@ -108,7 +109,8 @@ TEST_F(RenderTargetTest, ATargetThatGoesAwayLeavesTheStack)
 
 TEST_F(RenderTargetTest, TheObjectModelGetsEngineTargetsWhileTheManagerExists)
 {
-    std::unique_ptr<Tolvark::DemoSys::ITQRenderTargetSlot> slot = Tolvark::DemoSys::TQCreateRenderTargetSlot();
+    std::unique_ptr<Tolvark::DemoSys::ITQRenderTargetSlot> slot =
+        Tolvark::DemoSys::TQCreateRenderTargetSlot();
     ASSERT_NE(slot, nullptr);
     ASSERT_TRUE(slot->Create("<TIMELINE_RT> ", 0, 0)); // the screen's size
     ITexture* texture = manager.GetRessource("<TIMELINE_RT> ");

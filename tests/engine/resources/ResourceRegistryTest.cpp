@@ -18,8 +18,8 @@
 #include <vector>
 
 using namespace quarn;
-using Tolvark::Data::CTQString;
 using pallomir::test::Failure;
+using Tolvark::Data::CTQString;
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST(RessourceManager, UnknownNamesAreLoggedAndFreeNamesCount)
 {
     Registry registry;
     EXPECT_EQ(registry.GetRessource("nothing.png"), nullptr);
-    EXPECT_NE(Log("Error.log").find("[quarn]: Requested unknown Ressource: nothing.png.\r\n"), std::string::npos);
+    EXPECT_NE(Log("Error.log").find("[quarn]: Requested unknown Ressource: nothing.png.\r\n"),
+              std::string::npos);
 
     EXPECT_EQ(registry.MakeFreeName("rt").Str(), "rt");
     registry.RequestRessource("rt");
@@ -113,8 +114,10 @@ TEST(PublicRenderTargets, ListsTargetsRaisesEventsAndReferencesResolveByName)
 {
     PublicRenderTargets& list = PublicRenderTargets::Instance();
     std::vector<std::string> events;
-    const auto added = list.OnAdded().Subscribe([&](const auto& a) { events.push_back("+" + a.value.Str()); });
-    const auto removed = list.OnRemoved().Subscribe([&](const auto& a) { events.push_back("-" + a.value.Str()); });
+    const auto added =
+        list.OnAdded().Subscribe([&](const auto& a) { events.push_back("+" + a.value.Str()); });
+    const auto removed =
+        list.OnRemoved().Subscribe([&](const auto& a) { events.push_back("-" + a.value.Str()); });
 
     quarn::Data::CTQRenderTargetRef reference;
     EXPECT_STREQ(reference.GetRange(), "");

@@ -55,12 +55,14 @@ namespace {
 void CornerDirection(int face, float s, float t, float out[3])
 {
     const float d[6][3] = {{1, -t, -s}, {-1, -t, s}, {s, 1, t}, {s, -1, -t}, {s, -t, 1}, {-s, -t, -1}};
-    for (int i = 0; i < 3; ++i) out[i] = d[face][i];
+    for (int i = 0; i < 3; ++i)
+        out[i] = d[face][i];
 }
 
 } // namespace
 
-std::vector<std::uint8_t> DrawTexture(quarn::ITexture& texture, std::uint32_t width, std::uint32_t height, int face)
+std::vector<std::uint8_t> DrawTexture(quarn::ITexture& texture, std::uint32_t width, std::uint32_t height,
+                                      int face)
 {
     Core& core = Core::Instance();
     const HRESULT slot = core.TQCreateRenderTarget(width, height, false);
@@ -94,7 +96,8 @@ std::vector<std::uint8_t> DrawTexture(quarn::ITexture& texture, std::uint32_t wi
             v.w = d[2];
         }
     }
-    core.TQSetFVF(gfx::FVF_XYZRHW | gfx::FVF_DIFFUSE | gfx::FVF_TEX1 | gfx::FvfTexCoordSize(gfx::FVF_TEXTUREFORMAT3, 0));
+    core.TQSetFVF(gfx::FVF_XYZRHW | gfx::FVF_DIFFUSE | gfx::FVF_TEX1 |
+                  gfx::FvfTexCoordSize(gfx::FVF_TEXTUREFORMAT3, 0));
     core.TQFlushStates();
     core.GetDevice()->DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, corners, sizeof(Vertex));
     core.TQEndRender(false, nullptr);
@@ -111,7 +114,8 @@ int MaxDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uin
 {
     if (a.size() != b.size()) return 256;
     int worst = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    for (std::size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
     return worst;
 }
 

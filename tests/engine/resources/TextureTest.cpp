@@ -4,13 +4,13 @@
 #include "IO/CTQStreamDispatcher.h"
 #include "engine/core/Engine.h"
 #include "engine/resources/CubeTexture.h"
+#include "engine/resources/TQTextureImages.h"
 #include "engine/resources/Texture.h"
 #include "engine/resources/TextureManager.h"
 #include "platform/gfx/Texture.h"
 #include "platform/image/TQDxt.h"
 #include "platform/image/TQImageDecoder.h"
 #include "platform/image/TQPixelConversion.h"
-#include "engine/resources/TQTextureImages.h"
 
 #include "support/ExceptionText.h"
 #include "support/TempDir.h"
@@ -91,6 +91,11 @@ TEST_F(TextureTest, EveryFormatLoadsAndDrawsAsTheFileHoldsIt)
         EXPECT_EQ(texture->GetLevels(), c.levels);
         EXPECT_LE(MaxDifference(DrawTexture(*texture, c.side, c.side), Reference(c.file)), c.tolerance);
     }
+    // 2D DDS files are no failure: they are said to be 2D, not logged as broken cubes.
+    EXPECT_EQ(Log("Error.log").find("cube texture"), std::string::npos);
+    EXPECT_NE(
+        Log("Info.log").find("[quarn][texture]: blocks_dxt5.dds holds no cube map; loaded as 2D texture."),
+        std::string::npos);
 }
 
 TEST_F(TextureTest, SidesRoundUpToPowersOfTwoAndTheSizeCountsEveryLevel)
@@ -117,7 +122,8 @@ TEST_F(TextureTest, CubeMapsLoadEveryFace)
     const img::TQImageResult decoded = img::TQDecodeImage(bytes.data(), bytes.size());
     ASSERT_TRUE(decoded.Ok());
     for (int face = 0; face < 6; ++face)
-        EXPECT_EQ(DrawTexture(*cube, 4, 4, face), decoded.image.Surface(std::uint32_t(face), 0).bytes) << face;
+        EXPECT_EQ(DrawTexture(*cube, 4, 4, face), decoded.image.Surface(std::uint32_t(face), 0).bytes)
+            << face;
 }
 
 TEST_F(TextureTest, TheSameNameLoadsOnce)
@@ -129,6 +135,22 @@ TEST_F(TextureTest, TheSameNameLoadsOnce)
     EXPECT_TRUE(manager.RequestRessource("pattern.png"));
     EXPECT_EQ(manager.GetRessource("pattern.png"), first);
     EXPECT_EQ(manager.GetCount(), 1u);
+}
+
+TEST_F(TextureTest, AReleasedTextureLeavesNoStageHoldingIt)
+{
+    CopyData("pattern.png");
+    CopyData("pattern.bmp");
+    ASSERT_TRUE(manager.RequestRessource("pattern.png"));
+    Core& core = Core::Instance();
+    core.TQSetTexture(3, manager.GetRessource("pattern.png")->GetDeviceTexture());
+    manager.RemoveRessource("pattern.png");
+    EXPECT_EQ(core.GetDevice()->GetTexture(3), nullptr);
+    // Whatever now lives where the old texture lived is bound for real.
+    ASSERT_TRUE(manager.RequestRessource("pattern.bmp"));
+    gfx::Texture* next = manager.GetRessource("pattern.bmp")->GetDeviceTexture();
+    core.TQSetTexture(3, next);
+    EXPECT_EQ(core.GetDevice()->GetTexture(3), next);
 }
 
 TEST_F(TextureTest, MissingAndBrokenFilesAreLoggedAndNeverThrow)
@@ -147,14 +169,16 @@ TEST_F(TextureTest, MissingAndBrokenFilesAreLoggedAndNeverThrow)
     EXPECT_FALSE(manager.HasRessource("broken.dds"));
 
     const std::string errors = Log("Error.log");
-    EXPECT_NE(errors.find("[quarn][texture]: Failed to create texture broken.png from file: "), std::string::npos);
+    EXPECT_NE(errors.find("[quarn][texture]: Failed to create texture broken.png from file: "),
+              std::string::npos);
     EXPECT_NE(errors.find("[quarn][texture]: Could not load texture missing.jpg: "), std::string::npos);
     EXPECT_NE(errors.find("Failed to create cube texture from file missing.dds."), std::string::npos);
 
     // The file appears fixed: the registered texture loads now, and a texture that loaded
     // keeps its picture when the file breaks afterwards.
     CopyData("pattern.png");
-    std::filesystem::copy_file("pattern.png", "broken.png", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file("pattern.png", "broken.png",
+                               std::filesystem::copy_options::overwrite_existing);
     ITexture* repaired = manager.GetRessource("broken.png");
     ASSERT_TRUE(repaired->Load());
     WriteFile("broken.png", "garbage");
@@ -191,15 +215,17 @@ TEST_F(TextureTest, AlphaMapOfASmallMaskOverALargeImageSamplesEachMaskTexelTwice
             EXPECT_EQ(p[3], std::uint8_t((x / 2) * 7 + (y / 2) * 3)) << x << "," << y;
         }
     const std::string info = Log("Info.log");
-    EXPECT_NE(info.find("[quarn][texture]: Trying to create alphamap with diffuse image.png and alphamap mask.png"),
-              std::string::npos);
+    EXPECT_NE(
+        info.find("[quarn][texture]: Trying to create alphamap with diffuse image.png and alphamap mask.png"),
+        std::string::npos);
     EXPECT_NE(info.find("[quarn][texture]: stepw=0.5, steph=0.5"), std::string::npos);
     EXPECT_NE(info.find("[quarn][texture]: Applied alpha, trying to unlock and release."), std::string::npos);
 
     // The same pair again is the cached texture, and says so.
     EXPECT_EQ(manager.CreateAlphaMap(diffuse, alpha, Color(0, 0, 0, 0)), combined);
-    EXPECT_NE(Log("Info.log").find("[quarn][texture]: Alphamap with diffuse image.png and alpha mask.png has "
-                                   "already been created. Fetching tex again."),
+    EXPECT_NE(Log("Info.log")
+                  .find("[quarn][texture]: Alphamap with diffuse image.png and alpha mask.png has "
+                        "already been created. Fetching tex again."),
               std::string::npos);
 }
 
@@ -228,8 +254,9 @@ TEST_F(TextureTest, MaskWithoutDiffuseIsBlackWithInvertedAlphaAndAMaskOnItselfTa
             EXPECT_EQ(c[0], 63);
             EXPECT_EQ(c[3], grey);
         }
-    EXPECT_NE(Log("Info.log").find("[quarn][texture]: Trying to create alphamap with diffuse <no diffuse> and "
-                                   "alphamap grey.png"),
+    EXPECT_NE(Log("Info.log")
+                  .find("[quarn][texture]: Trying to create alphamap with diffuse <no diffuse> and "
+                        "alphamap grey.png"),
               std::string::npos);
 }
 
@@ -256,11 +283,12 @@ TEST_F(TextureTest, EmptyTexturesNormalizationCubeAndTheLoaderPicture)
     EXPECT_EQ(normalization.GetWidth(), 256u);
     EXPECT_EQ(normalization.GetLevels(), 9u);
     // The centre of each face points along its axis: +X is red, -Y has green at 0, and so on.
-    const std::uint8_t expected[6][3] = {{127, 127, 255}, {127, 127, 0}, {127, 255, 127},
+    const std::uint8_t expected[6][3] = {{127, 127, 255}, {127, 127, 0},   {127, 255, 127},
                                          {127, 0, 127},   {255, 127, 127}, {0, 127, 127}};
     for (int face = 0; face < 6; ++face) {
         const std::vector<std::uint8_t> pixels = DrawTexture(normalization, 1, 1, face);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixels[std::size_t(i)], expected[face][i], 2) << face << ":" << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(pixels[std::size_t(i)], expected[face][i], 2) << face << ":" << i;
         EXPECT_EQ(pixels[3], 255);
     }
 
