@@ -28,10 +28,10 @@ bool SameRect(const gfx::Viewport& a, const gfx::Viewport& b)
 
 } // namespace
 
-Overlay::Overlay()
-{
-    EnsureDeviceObjects();
-}
+// The vertex buffer and declaration are made at the first draw, on the thread that draws:
+// overlays are also created where no device calls may be made (the editor's listener,
+// type listings).
+Overlay::Overlay() = default;
 
 Overlay::~Overlay() = default;
 
