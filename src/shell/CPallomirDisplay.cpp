@@ -9,6 +9,7 @@
 #include "platform/window/TQVideo.h"
 #include "platform/window/TQWindowMessages.h"
 #include "shell/CPallomir.h"
+#include "shell/CTQOverlayLoadingScreen.h"
 #include "shell/settings/BuildPresentParameters.h"
 #include "shell/settings/FindBestSettings.h"
 #include "shell/settings/SettingsDialog.h"
@@ -271,6 +272,8 @@ void CPallomir::RunWithDisplay(bool seekable)
     if (!m_pReplyOutput) LoadPlugins();
     CreateGlobalComplex();
     if (seekable) {
+        // A script loads behind the loader picture and its progress bar.
+        if (!m_pLoadingScreen) SetLoadingScreen(std::make_unique<CTQOverlayLoadingScreen>());
         Listen();
     } else {
         // From here the editor's commands and the frames take turns with the device.

@@ -9,8 +9,10 @@
 #include "DemoSys/CGlobalModifier.h"
 #include "DemoSys/CTimeLineModifier.h"
 #include "DemoSys/IEntityFactory.h"
+#include "Modifier/CBillBoardModifier.h"
 #include "Modifier/CEntitySelectorModifier.h"
 #include "Modifier/COGGPlayerModifier.h"
+#include "Modifier/CRenderTextureModifier.h"
 #include "shell/CPluginFactory.h"
 
 #include <memory>
@@ -43,7 +45,7 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     Modifier<CGlobalModifier>(f);                    //  1 "$GLOBAL"
     Modifier<CTimeLineModifier>(f);                  //  2 "Misc\TimeLine"
     Modifier<CEntitySelectorModifier>(f);            //  3 "Entity Selector"
-    // Modifier<CBillBoardModifier>(f);              //  4 "Overlay"
+    Modifier<CBillBoardModifier>(f);                 //  4 "Overlay"
     // Modifier<CSceneModifier>(f);                  //  5 "Scene"
     // Modifier<CCameraModifier>(f);                 //  6 "Scene Part\Camera"
     // Modifier<CLightModifier>(f);                  //  7 "Scene Part\Light"
@@ -63,7 +65,7 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     // Modifier<CPSysSmokeModifier>(f);              // 21 "PSys\Particle System (Smoke)"
     // Modifier<CBillBoardModifier3D>(f);            // 22 "Scene Part\Billboard"
     // Modifier<CTextModifier>(f);                   // 23 "Misc\Text"
-    // Modifier<CRenderTextureModifier>(f);          // 24 "RenderTexture"
+    Modifier<CRenderTextureModifier>(f);             // 24 "RenderTexture"
     // Modifier<CTextureModifier>(f);                // 25 "Texture"
     // Modifier<CFXMaterialModifier>(f);             // 26 "Scene Part\FX Material"
     // Modifier<CMaterialManagerModifier>(f);        // 27 "Misc\Material Manager"

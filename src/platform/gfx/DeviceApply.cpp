@@ -350,6 +350,27 @@ VertexDeclaration* Device::ActiveDeclaration()
     return m_declaration;
 }
 
+namespace {
+
+// Whether the colour operation of a stage uses an argument that is the stage's texture.
+bool ColorOpReadsTexture(const uint32_t* ts)
+{
+    const auto isTexture = [&](uint32_t arg) { return (ts[arg] & TA_SELECTMASK) == TA_TEXTURE; };
+    switch (ts[TSS_COLOROP]) {
+    case TOP_SELECTARG1:
+        return isTexture(TSS_COLORARG1);
+    case TOP_SELECTARG2:
+        return isTexture(TSS_COLORARG2);
+    case TOP_MULTIPLYADD:
+    case TOP_LERP:
+        return isTexture(TSS_COLORARG0) || isTexture(TSS_COLORARG1) || isTexture(TSS_COLORARG2);
+    default:
+        return isTexture(TSS_COLORARG1) || isTexture(TSS_COLORARG2);
+    }
+}
+
+} // namespace
+
 FixedPixelKey Device::BuildFixedPixelKey() const
 {
     FixedPixelKey key;
@@ -357,10 +378,9 @@ FixedPixelKey Device::BuildFixedPixelKey() const
         const uint32_t* ts = m_stageStates[s];
         if (ts[TSS_COLOROP] == TOP_DISABLE || ts[TSS_COLOROP] > TOP_LERP) break;
         const Texture* texture = m_textures[s];
-        // A stage whose first colour argument is a missing texture ends the cascade.
-        if (!texture && (ts[TSS_COLORARG1] & TA_SELECTMASK) == TA_TEXTURE &&
-            ts[TSS_COLOROP] != TOP_SELECTARG2)
-            break;
+        // A stage whose colour operation reads a missing texture, through any argument it
+        // uses, ends the cascade: what the stages before it made is the result.
+        if (!texture && ColorOpReadsTexture(ts)) break;
         FixedStageKey& stage = key.stages[s];
         stage.colorOp = uint8_t(ts[TSS_COLOROP]);
         stage.colorArg[0] = uint8_t(ts[TSS_COLORARG0]);
