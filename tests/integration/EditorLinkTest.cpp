@@ -183,6 +183,8 @@ std::string SolidBmp(char blue, char green, char red)
 TEST_F(EditorPicture, AnOverlayTheEditorMakesShowsItsImage)
 {
     WriteFile("red.bmp", SolidBmp(0, 0, static_cast<char>(255)));
+    // The editor asks for the plug-ins first, which registers the built-in types.
+    EXPECT_NE(Command({"getplugins"}).find("type 5: OK"), std::string::npos);
     EXPECT_EQ(Command({"createmodifier", "picture", "Overlay"}).find("FAILED"), std::string::npos);
     EXPECT_EQ(Command({"setparam", "red.bmp", "Filename"}), "type 3: OK\ntype 3: OK\ntype 1: OK\n");
     EXPECT_EQ(Command({"setparam", "false", "Enable Alphablending"}).find("FAILED"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "Data/CTQString.h"
 #include "IO/CTQLog.h"
+#include "engine/material/MaterialManager.h"
 #include "engine/resources/TextureManager.h"
 
 namespace quarn {
@@ -23,6 +24,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
     core.TQSetDefaultStates();
     core.TQSetShaderDefaultConstants();
     TextureManager::Instance();
+    MaterialManagerSingleton::Instance();
     if (capture) {
         VideoCaptureSettings settings = *capture;
         settings.width = static_cast<int>(core.GetBackBufferWidth());
@@ -33,6 +35,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
             Tolvark::IO::TQLogErrorNoThrow("[quarn][engine]: Video capture could not start: " + reason +
                                            "\r\n");
             if (error) *error = reason;
+            MaterialManagerSingleton::Release();
             TextureManager::Release();
             core.TQShutdown();
             return E_FAIL;
@@ -81,6 +84,7 @@ void Engine::Shutdown()
     if (!m_bInitialised) return;
     m_pCapture.reset();
     TextureManager::Release();
+    MaterialManagerSingleton::Release();
     Core::Instance().TQShutdown();
     m_bInitialised = false;
 }
