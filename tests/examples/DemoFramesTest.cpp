@@ -93,18 +93,12 @@ int LargestDifference(const std::string& a, const std::string& b)
     return largest;
 }
 
-// Whether this build has the image layer the demo is made of.
-bool PlayerHasOverlays()
+// The recorded frame k (from 1) decoded by ffmpeg, as rgb24.
+std::string RecordedPixels(const Recording& run, int k)
 {
-    fs::create_directories("probe");
-    WriteFile("probe/script.txt",
-              ScriptToken("probe", 3) + ScriptToken("Overlay", 3) + ScriptToken("createmodifier", 1));
-    const fs::path home = fs::current_path();
-    fs::current_path("probe");
-    RunChild(PlayerBinary(), {"-s", "-w", "-i", "FILE", "script.txt"}, "probe");
-    const std::string errors = ReadFile("Error.log");
-    fs::current_path(home);
-    return errors.find("Error finding factory") == std::string::npos;
+    return RunCommand("ffmpeg -v error -i '" + (run.dir / "capture.01.avi").string() +
+                      "' -vf 'select=eq(n\\," + std::to_string(k - 1) +
+                      ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
 }
 
 } // namespace
@@ -132,7 +126,6 @@ TEST(ExampleDemo, PlaysToTheSameFramesAsFinishedDemoFromItsArchiveAndFromThePlai
         Record("run-rar", PlayerBinary(), {"-i", "FILE", archive}),
         Record("run-plain", PlayerBinary(), {"-i", "FILE", "script.txt"}),
     };
-    const bool overlays = PlayerHasOverlays();
     for (const Recording& run : runs) {
         SCOPED_TRACE(run.dir.filename().string());
         EXPECT_EQ(run.result.exitCode, 0) << run.result.err;
@@ -141,9 +134,7 @@ TEST(ExampleDemo, PlaysToTheSameFramesAsFinishedDemoFromItsArchiveAndFromThePlai
             EXPECT_TRUE(fs::exists(FramePath(run, k))) << k;
         EXPECT_FALSE(fs::exists(FramePath(run, kLastFrame + 1)));
         const std::string errors = ReadFile(run.dir / "Error.log");
-        if (overlays) {
-            EXPECT_EQ(Lower(errors).find("failed"), std::string::npos) << errors;
-        }
+        EXPECT_EQ(Lower(errors).find("failed"), std::string::npos) << errors;
     }
     for (const int k : kFrames) {
         SCOPED_TRACE(k);
@@ -152,8 +143,6 @@ TEST(ExampleDemo, PlaysToTheSameFramesAsFinishedDemoFromItsArchiveAndFromThePlai
         for (std::size_t i = 1; i < runs.size(); ++i)
             EXPECT_LE(LargestDifference(reference, Pixels(runs[i], k)), 2) << runs[i].dir.filename();
     }
-    if (!overlays)
-        GTEST_SKIP() << "this build has no image layer yet: the frames are empty and some commands fail";
     // The picture moves and is not empty: frames differ from one another, and the frame in
     // the middle of the show has both dark sky and bright light in it.
     EXPECT_GT(LargestDifference(Pixels(runs[0], 181), Pixels(runs[0], 601)), 40);
@@ -163,4 +152,23 @@ TEST(ExampleDemo, PlaysToTheSameFramesAsFinishedDemoFromItsArchiveAndFromThePlai
     });
     EXPECT_LT(static_cast<unsigned char>(*dark), 40);
     EXPECT_GT(static_cast<unsigned char>(*bright), 160);
+
+    // ffmpeg reads the recording as the player made it: every frame at 60 a second, the
+    // sound as long as the pictures, and the pictures the device rendered.
+    const std::string avi = (runs[0].dir / "capture.01.avi").string();
+    auto video = ProbeStream(avi, "v:0");
+    EXPECT_EQ(video["width"], "320");
+    EXPECT_EQ(video["height"], "240");
+    EXPECT_EQ(video["r_frame_rate"], "60/1");
+    EXPECT_EQ(video["nb_read_frames"], std::to_string(kLastFrame));
+    auto audio = ProbeStream(avi, "a:0");
+    EXPECT_EQ(audio["channels"], "2");
+    const double rate = std::atof(audio["sample_rate"].c_str());
+    ASSERT_GT(rate, 0.0);
+    const double soundFrames = static_cast<double>(DecodeAudio(avi).size()) / 4.0;
+    EXPECT_NEAR(soundFrames / rate, kLastFrame / 60.0, 1.0 / 60.0);
+    for (const int k : {1, 601}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(LargestDifference(Pixels(runs[0], k), RecordedPixels(runs[0], k)), 0);
+    }
 }
