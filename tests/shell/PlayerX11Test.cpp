@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -105,6 +106,21 @@ TEST_F(PlayerX11Test, EscapeEndsTheDemo)
     const std::string window = MainWindowOf(player);
     ASSERT_FALSE(window.empty());
     EndWithEscape(player, window);
+}
+
+TEST_F(PlayerX11Test, TheDemoEndsByItselfAtTheEndOfItsTimeLine)
+{
+    WriteFile("script.txt", Token("500", 3) + Token("setdemolength", 1) + Token("play", 1));
+    PlayerChild player(WindowedWith("script.txt"));
+    ExpectEndsCleanly(player);
+    // Nothing failed on the way: the error log holds only its start and end lines.
+    const std::string errors = ReadFile("Error.log");
+    for (std::size_t at = 0; at < errors.size();) {
+        const std::size_t end = std::min(errors.find('\n', at), errors.size());
+        const std::string line = errors.substr(at, end - at);
+        EXPECT_TRUE(line.empty() || line == "\r" || line.rfind("*** ", 0) == 0) << line;
+        at = end + 1;
+    }
 }
 
 TEST_F(PlayerX11Test, ClosingTheWindowEndsTheDemo)
