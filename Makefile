@@ -4,10 +4,12 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 FUZZ_SECONDS ?= 60
-# Tests that start the player's display (offscreen OpenGL through Mesa): the drivers keep
-# allocations until exit that are not ours, so these run under the sanitizers without the
-# leak check.
-GRAPHICS_TESTS := PlayerProcess|InputSource|Conformance|Plugins.ScriptRuns|Net.PlayerServes|FinishedDemo|AppendedArchive|EditorLink|ControllerGraph
+# Sanitizer runs check for leaks everywhere; graphics-driver leaks are suppressed by
+# tests/lsan.supp (scripts/run-tests). This test starts the display on a worker thread, and
+# SDL keeps the error state of threads it did not create in thread-specific data that is
+# never freed; that allocation's stack lies wholly inside SDL, so no suppression can tell it
+# from an SDL object we forgot: the test runs without the leak check.
+LEAK_CHECK_EXCLUDED := Net.PlayerServesTheEditorUntilQuit
 
 .PHONY: all setup configure build test test-main test-asan test-fuzz demo bench format clean
 
@@ -32,8 +34,8 @@ test-main: build
 test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPALLOMIR_SANITIZE=ON -DPALLOMIR_BENCHMARKS=OFF $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) --target tests_unit tests_net tests_integration
-	@bash scripts/run-tests $(ASAN_BUILD) 'unit|net|integration' -E '$(GRAPHICS_TESTS)'
-	@ASAN_OPTIONS=detect_leaks=0 bash scripts/run-tests $(ASAN_BUILD) 'unit|net|integration' -R '$(GRAPHICS_TESTS)'
+	@bash scripts/run-tests $(ASAN_BUILD) 'unit|net|integration' -E '$(LEAK_CHECK_EXCLUDED)'
+	@ASAN_OPTIONS=detect_leaks=0 bash scripts/run-tests $(ASAN_BUILD) 'unit|net|integration' -R '$(LEAK_CHECK_EXCLUDED)'
 
 # libFuzzer targets built with clang, each run for a bounded time.
 test-fuzz: setup

@@ -54,19 +54,29 @@ void CTQMessageBox::ShowPlain(const char* caption, const char* body)
 
 void CTQHeadlessMessageBoxPresenter::Present(const TQMessageBoxRequest& request)
 {
+    WriteToStandardError(request);
+    TQLogMessageBox(request);
+}
+
+void CTQHeadlessMessageBoxPresenter::WriteToStandardError(const TQMessageBoxRequest& request)
+{
     std::string text = "[" + request.caption + "] ";
     if (!request.plain) text += request.headline + "\n";
     text += request.body;
     if (text.empty() || text.back() != '\n') text += '\n';
     std::fputs(text.c_str(), stderr);
     std::fflush(stderr);
+}
+
+void TQLogMessageBox(const TQMessageBoxRequest& request)
+{
     try {
         std::string line = "Message box '" + request.caption + "': ";
         if (!request.plain) line += request.headline + " - ";
         line += request.body + "\r\n";
         IO::CTQLog::Instance().Info(line);
     } catch (...) {
-        // The box was shown on standard error; a log that cannot be written changes nothing.
+        // The box itself was shown; a log that cannot be written changes nothing.
     }
 }
 

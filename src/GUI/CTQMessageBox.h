@@ -42,6 +42,13 @@ public:
 class CTQHeadlessMessageBoxPresenter : public IMessageBoxPresenter {
 public:
     void Present(const TQMessageBoxRequest& request) override;
+
+    // The box as text on standard error: "[caption] headline", then the body.
+    static void WriteToStandardError(const TQMessageBoxRequest& request);
 };
+
+// Writes a shown box to the information log, so that its text outlives the box (a desktop
+// box is gone once the user has read it). A log that cannot be written changes nothing.
+void TQLogMessageBox(const TQMessageBoxRequest& request);
 
 } // namespace Tolvark::GUI

@@ -3,6 +3,7 @@
 #include "Data/Exceptions/CTQEHTranslator.h"
 #include "Data/Exceptions/CTQException.h"
 #include "GUI/CTQMessageBox.h"
+#include "platform/window/CTQSDLMessageBoxPresenter.h"
 #include "shell/CPallomir.h"
 
 #include <atomic>
@@ -57,6 +58,9 @@ int TQProcessEntry(int argc, char** argv)
     if (argc < 2 || std::strncmp(argv[1], "-noseh", 6) != 0)
         Tolvark::Data::Exceptions::CTQEHTranslator::Instance().InstallForThisThread();
     TQInstallPureCallHandler();
+    // On a desktop every box is a real dialog the user answers; without one, boxes go to
+    // standard error and the information log.
+    Tolvark::GUI::TQInstallMessageBoxPresenter();
     Tolvark::GUI::CTQMessageBox box;
     try {
         return RunApplication(argc, argv);

@@ -52,6 +52,8 @@ public:
     int GetPart() const;
     // The file of the current (or last) part.
     std::string GetPartPath() const;
+    // The frame rate given to the constructor; the streams carry it rounded to their time scale.
+    float GetFramesPerSecond() const { return m_fFramesPerSecond; }
 
 private:
     struct State;
@@ -74,7 +76,7 @@ private:
     std::int32_t m_iVideoFramesWritten = 0;
     std::int32_t m_iAudioSamplesWritten = 0;
     std::int32_t m_iAudioBlockSize = 0;
-    float m_fFramesPerSecond;
+    float m_fFramesPerSecond = 0.0f;
     std::unique_ptr<State> m_pState;
 };
 

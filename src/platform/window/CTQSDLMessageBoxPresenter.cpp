@@ -60,16 +60,17 @@ void CTQSDLMessageBoxPresenter::Present(const TQMessageBoxRequest& request)
     data.message = text.c_str();
     data.numbuttons = request.plain ? 1 : 2; // a plain box has "OK" only
     data.buttons = buttons;
+    TQLogMessageBox(request);
     int pressed = 0;
     if (SDL_ShowMessageBox(&data, &pressed) == 0) return;
-    // A box that cannot appear must not lose its message: it goes to standard error and
-    // the information log instead, and the failure to the error log.
+    // A box that cannot appear must not lose its message: it goes to standard error as well
+    // (the information log has it already), and the failure to the error log.
     IO::TQLogErrorNoThrow(
         Data::CTQString::Format("An exception occurred in CTQMessageBox::Show. GetLastError returned: '%s'",
                                 SDL_GetError())
             .c_str() +
         std::string("\r\n"));
-    CTQHeadlessMessageBoxPresenter().Present(request);
+    CTQHeadlessMessageBoxPresenter::WriteToStandardError(request);
 }
 
 bool TQInstallMessageBoxPresenter()
