@@ -42,6 +42,9 @@ pid_t StartPlayer(int port)
         const int out = ::open("player.out", O_WRONLY | O_CREAT | O_APPEND, 0644);
         ::dup2(out, 1);
         ::dup2(out, 2);
+        // Headless: a message box on a desktop would wait for a person.
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
         ::execl(program.c_str(), program.c_str(), "-s", "-i", "NET", portText.c_str(), nullptr);
         ::_exit(127);
     }
