@@ -211,12 +211,9 @@ void Font::InstallAtlas(Atlas& atlas)
         m_glyphs[c - kFirstGlyph] = FontGlyph{float(cell.left) / size, float(cell.top) / size,
                                               float(cell.right) / size, float(cell.bottom) / size};
     }
-    if (TextureManager* manager = GetTextureManager()) {
-        manager->RemoveRessource(m_CTextureName);
-        manager->RegisterRessource(std::make_unique<FontAtlasTexture>(m_CTextureName, atlas.size, atlas.size,
-                                                                      std::move(atlas.texels)),
-                                   true);
-    }
+    m_atlasTexels = std::move(atlas.texels);
+    if (TextureManager* manager = GetTextureManager()) manager->RemoveRessource(m_CTextureName);
+    EnsureAtlasRegistered();
     if (!m_pOwnMaterial->GetFirstShaderStage()) {
         auto stage = std::make_unique<ShaderStage>();
         stage->SetLayerCount(1);
@@ -230,6 +227,15 @@ void Font::InstallAtlas(Atlas& atlas)
         m_pOwnMaterial->SetShaderStage(Material::kBaseStage, std::move(stage));
     }
     m_pOwnMaterial->GetFirstShaderStage()->SetTextureName(0, m_CTextureName);
+}
+
+void Font::EnsureAtlasRegistered()
+{
+    TextureManager* manager = GetTextureManager();
+    if (!manager || m_atlasTexels.empty() || manager->HasRessource(m_CTextureName)) return;
+    manager->RegisterRessource(
+        std::make_unique<FontAtlasTexture>(m_CTextureName, m_uAtlasWidth, m_uAtlasHeight, m_atlasTexels),
+        true);
 }
 
 bool Font::EnsureDeviceObjects()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pallomir::gfx {
 class VertexBuffer;
@@ -97,6 +98,9 @@ protected:
     // The buffer and declaration for drawing, made or remade (after a device change) on the
     // calling thread. False when there is no device or it refused the buffer.
     bool EnsureDeviceObjects();
+    // Registers the atlas again when the texture manager does not hold it (a font built
+    // before the engine's managers, or kept across an engine restart).
+    void EnsureAtlasRegistered();
     pallomir::gfx::VertexBuffer* GetVertexBuffer() const { return m_pVertexBuffer.get(); }
     pallomir::gfx::VertexDeclaration* GetDeclaration() const { return m_pDeclaration.get(); }
 
@@ -115,6 +119,7 @@ private:
     std::uint32_t m_uAtlasWidth = 0;
     std::uint32_t m_uAtlasHeight = 0;
     std::array<FontGlyph, kLastGlyph - kFirstGlyph + 1> m_glyphs{};
+    std::vector<std::uint16_t> m_atlasTexels;
 
     int m_iInstance = 0;
     Tolvark::Data::CTQString m_CTextureName;

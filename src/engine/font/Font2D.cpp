@@ -98,6 +98,7 @@ void Font2D::DrawText(float x, float y, const Color& color, std::string_view tex
 {
     Core& core = Core::Instance();
     if (!IsCreated() || !core.GetDevice() || !EnsureDeviceObjects()) return;
+    EnsureAtlasRegistered();
     SetDrawStates(color, flags);
     void* data = nullptr;
     if (!gfx::Succeeded(GetVertexBuffer()->Lock(0, kBufferBytes, &data, gfx::LOCK_DISCARD)) || !data) return;

@@ -153,6 +153,14 @@ TEST_F(FontDraw, NothingDrawsForAnEmptyOrOverlongText)
     }
 }
 
+TEST_F(FontDraw, AFontOutlivingItsTextureManagerDrawsWithTheNextOne)
+{
+    quarn::TextureManager::Release();
+    quarn::TextureManager::Instance();
+    EXPECT_FALSE(Ink(Draw("Hello", quarn::Color(1, 1, 1, 1)), White).Empty());
+    EXPECT_TRUE(quarn::GetTextureManager()->HasRessource(font->GetTextureName()));
+}
+
 TEST(EngineFont, FrameRateLineIsDrawnAtTheTopLeftOnlyWhenShown)
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
