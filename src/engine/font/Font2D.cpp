@@ -97,7 +97,7 @@ void Font2D::SetDrawStates(const Color& color, std::uint32_t flags)
 void Font2D::DrawText(float x, float y, const Color& color, std::string_view text, std::uint32_t flags)
 {
     Core& core = Core::Instance();
-    if (!IsCreated() || !core.GetDevice() || !EnsureDeviceObjects()) return;
+    if (!IsCreated() || !GetFontMaterial() || !core.GetDevice() || !EnsureDeviceObjects()) return;
     EnsureAtlasRegistered();
     SetDrawStates(color, flags);
     void* data = nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,10 @@ class FontLayout : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        font = new Font2D;
+        font = std::make_unique<Font2D>();
         font->Create("Arial", 20, 0);
     }
-    static void TearDownTestSuite()
-    {
-        delete font;
-        font = nullptr;
-    }
+    static void TearDownTestSuite() { font.reset(); }
 
     std::vector<FontVertex> Build(const std::string& text, float x = 10, float y = 20)
     {
@@ -49,11 +46,11 @@ protected:
         return Width(c) - 2.0f * float(font->GetSpacing() - font->GetExtraSpacing());
     }
 
-    static Font2D* font;
+    static std::unique_ptr<Font2D> font;
     int last = 0;
 };
 
-Font2D* FontLayout::font = nullptr;
+std::unique_ptr<Font2D> FontLayout::font;
 
 TEST_F(FontLayout, AGlyphIsTwoTrianglesOverItsCell)
 {
