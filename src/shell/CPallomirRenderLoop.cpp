@@ -1,10 +1,12 @@
 #include "Data/CTQString.h"
+#include "Data/Color.h"
 #include "Data/Exceptions/CTQException.h"
 #include "DemoSys/CTQTimeLine.h"
 #include "IO/CTQLog.h"
 #include "Sound/CTQMusicPlayer.h"
 #include "Sound/CTQNamedEvent.h"
 #include "Time/CTQFrameStopwatch.h"
+#include "engine/font/Font2D.h"
 #include "platform/window/TQVideo.h"
 #include "platform/window/TQVirtualKeys.h"
 #include "shell/CPallomir.h"
@@ -104,7 +106,9 @@ void CPallomir::RenderFrame(int t, bool modifiersOnly, bool showFrameRate)
     display.engine->SetShowFrameRate(showFrameRate);
     core.TQBeginRender(true);
     PlayedTimeLine()->Update(&t, modifiersOnly);
-    // The time text needs the engine's font, which this build does not draw yet.
+    if (quarn::Font2D* font = display.engine->GetFont(); font && (m_bEditorMode || m_bDebug))
+        font->DrawText(float(core.GetBackBufferWidth()) - 200.0f, 20.0f, quarn::Color(1, 1, 1, 1),
+                       Tolvark::Data::CTQString::Format("%d", t).Str(), 8);
     display.engine->EndFrame(nullptr);
     FramePresented();
 }

@@ -13,6 +13,7 @@
 #include "Modifier/CEntitySelectorModifier.h"
 #include "Modifier/COGGPlayerModifier.h"
 #include "Modifier/CRenderTextureModifier.h"
+#include "Modifier/CTextModifier.h"
 #include "shell/CPluginFactory.h"
 
 #include <memory>
@@ -64,7 +65,7 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     // Modifier<CPSysSparksModifier>(f);             // 20 "PSys\Particle System (Sparks)"
     // Modifier<CPSysSmokeModifier>(f);              // 21 "PSys\Particle System (Smoke)"
     // Modifier<CBillBoardModifier3D>(f);            // 22 "Scene Part\Billboard"
-    // Modifier<CTextModifier>(f);                   // 23 "Misc\Text"
+    Modifier<CTextModifier>(f);                      // 23 "Misc\Text"
     Modifier<CRenderTextureModifier>(f);             // 24 "RenderTexture"
     // Modifier<CTextureModifier>(f);                // 25 "Texture"
     // Modifier<CFXMaterialModifier>(f);             // 26 "Scene Part\FX Material"

@@ -1,11 +1,16 @@
 #include "engine/core/Engine.h"
 
 #include "Data/CTQString.h"
+#include "Data/Color.h"
+#include "Data/Exceptions/CTQException.h"
 #include "IO/CTQLog.h"
+#include "engine/font/Font2D.h"
 #include "engine/material/MaterialManager.h"
 #include "engine/resources/TextureManager.h"
 
 namespace quarn {
+
+Engine::Engine() = default;
 
 Engine::~Engine()
 {
@@ -41,8 +46,22 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
             return E_FAIL;
         }
     }
+    CreateFont();
     m_bInitialised = true;
     return S_OK;
+}
+
+void Engine::CreateFont()
+{
+    const int height = static_cast<int>(Core::Instance().GetBackBufferHeight() / 60);
+    try {
+        m_pFont = std::make_unique<Font2D>();
+        // A back buffer under 60 lines still gets a readable font rather than none.
+        m_pFont->Create("Arial", height > 0 ? height : 1, 0, 1.0f);
+    } catch (const Tolvark::Data::Exceptions::CTQException&) {
+        // Logged by the font; the engine runs on without its text.
+        m_pFont.reset();
+    }
 }
 
 std::string Engine::FrameRateText() const
@@ -67,6 +86,7 @@ void Engine::CountFrame()
 HRESULT Engine::EndFrame(SDL_Window* overrideWindow)
 {
     Core& core = Core::Instance();
+    if (m_bShowFrameRate && m_pFont) m_pFont->DrawText(5, 5, Color(1, 1, 1, 1), FrameRateText(), 0);
     const HRESULT result = core.TQEndRender(true, overrideWindow);
     CountFrame();
     if (!m_pCapture && !m_frameObserver) return result;
@@ -82,6 +102,7 @@ HRESULT Engine::EndFrame(SDL_Window* overrideWindow)
 void Engine::Shutdown()
 {
     if (!m_bInitialised) return;
+    m_pFont.reset();
     m_pCapture.reset();
     TextureManager::Release();
     MaterialManagerSingleton::Release();

@@ -13,9 +13,11 @@
 
 namespace quarn {
 
+class Font2D;
+
 class Engine {
 public:
-    Engine() = default;
+    Engine();
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -33,8 +35,10 @@ public:
     void SetShowFrameRate(bool on) { m_bShowFrameRate = on; }
     bool GetShowFrameRate() const { return m_bShowFrameRate; }
     float GetFrameRate() const { return m_fFrameRate; }
-    // The "Fps: " line as it is drawn once fonts exist.
+    // The "Fps: " line drawn at the top left while the frame rate is shown.
     std::string FrameRateText() const;
+    // The engine's own font (frame rate, time); null before Init or when no face was found.
+    Font2D* GetFont() const { return m_pFont.get(); }
 
     VideoCapture* GetCapture() const { return m_pCapture.get(); }
     // The demo time of the next frame while recording, else -1.
@@ -48,6 +52,7 @@ public:
 
 private:
     void CountFrame();
+    void CreateFont();
 
     bool m_bInitialised = false;
     bool m_bShowFrameRate = false;
@@ -55,6 +60,7 @@ private:
     int m_iFramesCounted = 0;
     std::chrono::steady_clock::time_point m_lastRateUpdate = std::chrono::steady_clock::now();
     std::unique_ptr<VideoCapture> m_pCapture;
+    std::unique_ptr<Font2D> m_pFont;
     std::vector<std::uint8_t> m_readback;
     std::function<void(const std::vector<std::uint8_t>&, int, int)> m_frameObserver;
 };
