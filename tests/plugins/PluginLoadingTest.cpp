@@ -138,7 +138,7 @@ TEST(Plugins, WithoutReplyOutputTypesAreRecordedAndTheDirectoryRestored)
         ASSERT_EQ(app.GetPluginSources().Size(), 2u) << separator;
         EXPECT_EQ(TypeNames(app.GetPluginSources()[0]),
                   (std::vector<std::string>{"OGG Tune", "$GLOBAL", "Misc\\TimeLine", "Entity Selector",
-                                            "Overlay", "RenderTexture", "Hold Controller", "Lin Interpol",
+                                            "Overlay", "Misc\\Text", "RenderTexture", "Hold Controller", "Lin Interpol",
                                             "Catmull-Rom", "Perlin Noise", "Incoherent Noise", "Sine",
                                             "Mixer (int)", "Mixer (float)", "Syncher"}));
         EXPECT_EQ(TypeNames(app.GetPluginSources()[1]),
