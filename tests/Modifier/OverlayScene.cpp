@@ -1,4 +1,5 @@
 #include "OverlayScene.h"
+#include "support/OffscreenParameters.h"
 
 #include "DemoSys/CTQParam.h"
 #include "DemoSys/IAnimatable.h"
@@ -37,12 +38,7 @@ OverlayScene::OverlayScene(std::uint32_t width, std::uint32_t height, float disp
 {
     // The software rasteriser draws the same picture on every machine.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    quarn::D3DPresentParameters parameters;
-    parameters.BackBufferWidth = width;
-    parameters.BackBufferHeight = height;
-    parameters.BackBufferFormat = quarn::D3DFMT_A8R8G8B8;
-    parameters.EnableAutoDepthStencil = true;
-    parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+    const quarn::D3DPresentParameters parameters = pallomir::test::OffscreenParameters(width, height);
     quarn::Core& core = quarn::Core::Instance();
     core.SetAspectRatio(displayAspect);
     if (core.TQInit(nullptr, parameters) != quarn::S_OK) return;

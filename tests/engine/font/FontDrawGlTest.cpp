@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/font/Font2D.h"
 #include "engine/resources/TextureManager.h"
+#include "support/OffscreenParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-quarn::D3DPresentParameters Parameters(std::uint32_t width, std::uint32_t height)
-{
-    quarn::D3DPresentParameters parameters;
-    parameters.BackBufferWidth = width;
-    parameters.BackBufferHeight = height;
-    parameters.BackBufferFormat = quarn::D3DFMT_A8R8G8B8;
-    parameters.EnableAutoDepthStencil = true;
-    parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
-    return parameters;
-}
 
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // inclusive
@@ -45,7 +35,7 @@ protected:
         quarn::Core& core = quarn::Core::Instance();
         core.SetAspectRatio(1.6f);
         core.SetClearColor(0xFF000000u);
-        ASSERT_EQ(core.TQInit(nullptr, Parameters(kWidth, kHeight)), quarn::S_OK);
+        ASSERT_EQ(core.TQInit(nullptr, pallomir::test::OffscreenParameters(kWidth, kHeight)), quarn::S_OK);
         core.TQSetDefaultStates();
         quarn::TextureManager::Instance();
         font = std::make_unique<quarn::Font2D>();
@@ -168,7 +158,7 @@ TEST(EngineFont, FrameRateLineIsDrawnAtTheTopLeftOnlyWhenShown)
     quarn::Core::Instance().SetAspectRatio(1.6f);
     quarn::Core::Instance().SetClearColor(0xFF000000u);
     quarn::Engine engine;
-    ASSERT_EQ(engine.Init(nullptr, Parameters(480, 300)), quarn::S_OK);
+    ASSERT_EQ(engine.Init(nullptr, pallomir::test::OffscreenParameters(480, 300)), quarn::S_OK);
     ASSERT_NE(engine.GetFont(), nullptr);
     EXPECT_EQ(engine.GetFont()->GetHeight(), 300 / 60);
     EXPECT_EQ(engine.GetFont()->GetFace().Str(), "Arial");

@@ -5,6 +5,7 @@
 #include "engine/material/ShaderStage.h"
 #include "engine/resources/ITexture.h"
 #include "engine/resources/TextureManager.h"
+#include "support/OffscreenParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,8 @@ protected:
     void SetUp() override
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        quarn::D3DPresentParameters parameters;
-        parameters.BackBufferWidth = 32;
-        parameters.BackBufferHeight = 20;
-        parameters.BackBufferFormat = quarn::D3DFMT_X8R8G8B8;
-        parameters.EnableAutoDepthStencil = true;
-        parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+        const quarn::D3DPresentParameters parameters =
+            pallomir::test::OffscreenParameters(32, 20, quarn::D3DFMT_X8R8G8B8);
         ASSERT_EQ(core.TQInit(nullptr, parameters), quarn::S_OK);
         quarn::TextureManager::Instance();
     }

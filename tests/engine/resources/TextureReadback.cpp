@@ -1,4 +1,5 @@
 #include "TextureReadback.h"
+#include "support/OffscreenParameters.h"
 
 #include "IO/CTQLog.h"
 #include "IO/CTQStreamDispatcher.h"
@@ -18,12 +19,8 @@ using quarn::S_OK;
 
 void EngineFixture::SetUp()
 {
-    quarn::D3DPresentParameters parameters;
-    parameters.BackBufferWidth = 64;
-    parameters.BackBufferHeight = 40;
-    parameters.BackBufferFormat = quarn::D3DFMT_X8R8G8B8;
-    parameters.EnableAutoDepthStencil = true;
-    parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+    const quarn::D3DPresentParameters parameters =
+        pallomir::test::OffscreenParameters(64, 40, quarn::D3DFMT_X8R8G8B8);
     Core::Instance().SetAspectRatio(64.0f / 40.0f);
     ASSERT_EQ(Core::Instance().TQInit(nullptr, parameters), S_OK);
     Core::Instance().TQSetDefaultStates();

@@ -1,4 +1,5 @@
 #include "TextureReadback.h"
+#include "support/OffscreenParameters.h"
 
 #include "Data/Color.h"
 #include "IO/CTQStreamDispatcher.h"
@@ -303,12 +304,8 @@ TEST_F(TextureTest, EmptyTexturesNormalizationCubeAndTheLoaderPicture)
 
 TEST(EngineStartUp, MakesTheTextureManagerAndReleasesIt)
 {
-    quarn::D3DPresentParameters parameters;
-    parameters.BackBufferWidth = 32;
-    parameters.BackBufferHeight = 20;
-    parameters.BackBufferFormat = quarn::D3DFMT_X8R8G8B8;
-    parameters.EnableAutoDepthStencil = true;
-    parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+    const quarn::D3DPresentParameters parameters =
+        pallomir::test::OffscreenParameters(32, 20, quarn::D3DFMT_X8R8G8B8);
     quarn::Engine engine;
     ASSERT_EQ(engine.Init(nullptr, parameters), S_OK);
     EXPECT_NE(GetTextureManager(), nullptr);

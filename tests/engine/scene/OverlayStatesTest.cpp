@@ -3,6 +3,7 @@
 #include "engine/material/Material.h"
 #include "engine/resources/TextureManager.h"
 #include "engine/scene/Overlay.h"
+#include "support/OffscreenParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ protected:
     void SetUp() override
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        quarn::D3DPresentParameters parameters;
-        parameters.BackBufferWidth = 64;
-        parameters.BackBufferHeight = 48;
-        parameters.BackBufferFormat = quarn::D3DFMT_A8R8G8B8;
-        parameters.EnableAutoDepthStencil = true;
-        parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+        const quarn::D3DPresentParameters parameters = pallomir::test::OffscreenParameters(64, 48);
         core.SetAspectRatio(1.6f);
         ASSERT_EQ(core.TQInit(nullptr, parameters), quarn::S_OK);
         quarn::TextureManager::Instance();
