@@ -183,23 +183,31 @@ void CPallomir::OnSelectEntity(CTQMessage&)
     m_CArgs.Pop();
 }
 
-void CPallomir::OnSetParam(CTQMessage&)
+CTQParam* CPallomir::PopSelectedParam(unsigned needed, const char* notEnoughText, const char* noSelectionText)
 {
-    if (!HasArgs(2, "Error setting parameter: not enough arguments!")) return;
+    if (!HasArgs(needed, notEnoughText)) return nullptr;
     if (!m_pSelectedParams) {
-        ReportError("FAILED. Cannot set parameter");
-        return;
+        ReportError(noSelectionText);
+        return nullptr;
     }
     CTQParam* param = nullptr;
     try {
         param = m_pSelectedParams->GetParamByName(m_CArgs.Top());
     } catch (const CTQException& e) {
-        m_CArgs.Pop();
-        m_CArgs.Pop();
+        for (unsigned i = 0; i < needed; ++i)
+            m_CArgs.Pop();
         ReportError(e.GetMessage());
-        return;
+        return nullptr;
     }
     m_CArgs.Pop();
+    return param;
+}
+
+void CPallomir::OnSetParam(CTQMessage&)
+{
+    CTQParam* param =
+        PopSelectedParam(2, "Error setting parameter: not enough arguments!", "FAILED. Cannot set parameter");
+    if (!param) return;
     param->GetObj()->FromString(m_CArgs.Top().c_str());
     param->Notify();
     m_CArgs.Pop();
@@ -209,39 +217,15 @@ void CPallomir::OnGetParam(CTQMessage& msg)
 {
     if (!m_pReplyOutput) return;
     m_bSendReply = false;
-    if (!HasArgs(1, "FAILED. Error getting parameter: not enough arguments!")) return;
-    if (!m_pSelectedParams) {
-        ReportError("FAILED. Cannot get parameter");
-        return;
-    }
-    CTQParam* param = nullptr;
-    try {
-        param = m_pSelectedParams->GetParamByName(m_CArgs.Top());
-    } catch (const CTQException& e) {
-        m_CArgs.Pop();
-        ReportError(e.GetMessage());
-        return;
-    }
-    m_CArgs.Pop();
-    Answer(msg, param->GetObj()->ToString());
+    CTQParam* param = PopSelectedParam(1, "FAILED. Error getting parameter: not enough arguments!",
+                                       "FAILED. Cannot get parameter");
+    if (param) Answer(msg, param->GetObj()->ToString());
 }
 
 void CPallomir::OnGetValueSet(CTQMessage& msg)
 {
     m_bSendReply = false;
-    if (!HasArgs(1, "Error getting valueset: not enough arguments!")) return;
-    if (!m_pSelectedParams) {
-        ReportError("FAILED. Cannot get valueset");
-        return;
-    }
-    CTQParam* param = nullptr;
-    try {
-        param = m_pSelectedParams->GetParamByName(m_CArgs.Top());
-    } catch (const CTQException& e) {
-        m_CArgs.Pop();
-        ReportError(e.GetMessage());
-        return;
-    }
-    m_CArgs.Pop();
-    Answer(msg, param->GetObj()->GetRange());
+    CTQParam* param =
+        PopSelectedParam(1, "Error getting valueset: not enough arguments!", "FAILED. Cannot get valueset");
+    if (param) Answer(msg, param->GetObj()->GetRange());
 }

@@ -30,6 +30,7 @@ namespace Tolvark::DemoSys {
 class CTQStreamDispatcher;
 class CTQComplex;
 class CTQTimeLine;
+class CTQParam;
 class CTQParamBlock;
 class CTQKeyFrameable;
 class CTQPluginFactory;
@@ -246,6 +247,11 @@ private:
     Tolvark::Data::CTQString PopArg();
     // False (after reporting text) when fewer than count elements are on the stack.
     bool HasArgs(unsigned count, const char* text);
+    // The selected entity's parameter named by the top argument, which it pops. Null after
+    // reporting when fewer than `needed` arguments wait, nothing is selected, or the name is
+    // unknown (then all `needed` arguments go).
+    Tolvark::DemoSys::CTQParam* PopSelectedParam(unsigned needed, const char* notEnoughText,
+                                                 const char* noSelectionText);
     // Writes a handler's own answer on the incoming message.
     void Answer(Tolvark::Data::CTQMessage& msg, const Tolvark::Data::CTQString& text);
     // The first entity of that name over all complexes, or null.
