@@ -5,6 +5,8 @@
 // Both finish the frame (glFinish). BM_EngineOverBareGl reports the ratio as "ratio".
 #include "engine/core/Core.h"
 
+#include "support/BareGl.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -67,7 +69,8 @@ void EngineFrame(std::uint32_t frame)
 }
 
 struct BareGl {
-    GLuint program = 0, vao = 0, vbo = 0, fbo = 0, colour = 0, depth = 0;
+    pallomir::bench::Framebuffer framebuffer{kWidth, kHeight, true};
+    GLuint program = 0, vao = 0, vbo = 0;
 
     BareGl()
     {
@@ -76,15 +79,7 @@ struct BareGl {
                          "void main() { vec2 p = (pos.xy + 0.5) / vec2(320.0, 200.0) * 2.0 - 1.0;\n"
                          "  gl_Position = vec4(p, 0.0, 1.0); c = col; }\n";
         const char* fs = "#version 330 core\nin vec4 c; out vec4 o;\nvoid main() { o = c; }\n";
-        program = glCreateProgram();
-        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
+        program = pallomir::bench::LinkProgram(vs, fs);
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glBindVertexArray(vao);
@@ -95,29 +90,16 @@ struct BareGl {
                               reinterpret_cast<void*>(16));
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(2);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     }
     ~BareGl()
     {
         glDeleteProgram(program);
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteRenderbuffers(1, &depth);
     }
     void Frame(std::uint32_t frame)
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        framebuffer.Bind();
         glBindVertexArray(vao);
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_SCISSOR_TEST);

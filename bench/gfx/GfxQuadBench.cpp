@@ -4,6 +4,8 @@
 // counts. BM_DeviceOverBareGl reports the ratio of the two as the counter "ratio".
 #include "platform/gfx/Device.h"
 
+#include "support/BareGl.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -99,7 +101,8 @@ void DeviceFrame(Scene& scene)
 }
 
 struct BareGl {
-    GLuint program = 0, vao = 0, vbo = 0, fbo = 0, colour = 0, textures[2] = {};
+    pallomir::bench::Framebuffer framebuffer{kSize, kSize, false};
+    GLuint program = 0, vao = 0, vbo = 0, textures[2] = {};
     GLint viewportLocation = -1;
     int count = 0;
 
@@ -113,15 +116,7 @@ struct BareGl {
             "col; t = uv; }\n";
         const char* fs = "#version 330 core\nuniform sampler2D s; in vec4 c; in vec2 t; out vec4 o;\n"
                          "void main() { o = texture(s, t) * c; }\n";
-        program = glCreateProgram();
-        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
+        program = pallomir::bench::LinkProgram(vs, fs);
         viewportLocation = glGetUniformLocation(program, "inv");
         const auto vertices = Quads(quads);
         glGenVertexArrays(1, &vao);
@@ -144,12 +139,6 @@ struct BareGl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     }
 
     ~BareGl()
@@ -158,13 +147,11 @@ struct BareGl {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteTextures(2, textures);
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &colour);
     }
 
     void Frame()
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        framebuffer.Bind();
         glBindVertexArray(vao);
         glViewport(0, 0, kSize, kSize);
         glDisable(GL_SCISSOR_TEST);

@@ -12,6 +12,8 @@
 #include "engine/resources/TextureManager.h"
 #include "platform/gfx/Texture.h"
 
+#include "support/BareGl.h"
+
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -89,7 +91,8 @@ struct Engine {
 // The same picture with one hand-written program: 50 full-screen quads, one texture,
 // blended with source alpha, into a 640x480 framebuffer.
 struct BareGl {
-    GLuint program = 0, vao = 0, vbo = 0, fbo = 0, colour = 0, texture = 0;
+    pallomir::bench::Framebuffer framebuffer{kWidth, kHeight, false};
+    GLuint program = 0, vao = 0, vbo = 0, texture = 0;
 
     BareGl()
     {
@@ -98,15 +101,7 @@ struct BareGl {
                          "void main() { gl_Position = vec4(pos, 0.0, 1.0); t = uv; }\n";
         const char* fs = "#version 330 core\nuniform sampler2D s; in vec2 t; out vec4 o;\n"
                          "void main() { o = texture(s, t); }\n";
-        program = glCreateProgram();
-        for (auto [type, text] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-            const GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
+        program = pallomir::bench::LinkProgram(vs, fs);
         const float quad[] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
@@ -127,12 +122,6 @@ struct BareGl {
                      texels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
     }
     ~BareGl()
     {
@@ -140,12 +129,10 @@ struct BareGl {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &vbo);
         glDeleteTextures(1, &texture);
-        glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &colour);
     }
     void Frame()
     {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        framebuffer.Bind();
         glBindVertexArray(vao);
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_SCISSOR_TEST);
