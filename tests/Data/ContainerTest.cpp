@@ -43,7 +43,8 @@ TEST(CTQSmartPtr, AssignmentDeletesWhatWasHeldButNotItself)
     a = b;
     EXPECT_EQ(Counted::alive, 1);
     EXPECT_TRUE(b.IsEmpty());
-    a = a;
+    CTQSmartPtr<Counted>& same = a;
+    a = same;
     EXPECT_EQ(Counted::alive, 1);
     EXPECT_FALSE(a.IsEmpty());
 }
