@@ -154,8 +154,15 @@ public:
 private:
     static bool WindowManagerRuns()
     {
-        return RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
-               std::string::npos;
+        const std::string property = RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null");
+        const std::string marker = "window id # ";
+        const std::size_t at = property.find(marker);
+        if (at == std::string::npos) return false;
+        const std::string id = property.substr(
+            at + marker.size(), property.find_first_of(" \n", at + marker.size()) - (at + marker.size()));
+        // The property outlives a manager that died while the server stayed up: the window
+        // it names must still be there.
+        return std::system(("xwininfo -id " + id + " >/dev/null 2>&1").c_str()) == 0;
     }
 
     pid_t m_pid = 0;
