@@ -4,6 +4,7 @@
 // their items (the inner show at the time-line modifier's inner time), and the
 // controllers must follow the music's beat.
 #include "CStandInOverlay.h"
+#include "support/LogComplaints.h"
 
 #include "Data/Color.h"
 #include "DemoSys/CTQParam.h"
@@ -44,20 +45,7 @@ public:
     }
 };
 
-// The log's lines without the time-stamped lines that open and close it.
-std::string Complaints(const std::string& log)
-{
-    std::string out;
-    std::size_t pos = 0;
-    while (pos < log.size()) {
-        std::size_t end = log.find('\n', pos);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.rfind("***", 0) != 0 && line != "\r" && !line.empty()) out += line + "\n";
-    }
-    return out;
-}
+using pallomir::test::Complaints;
 
 void RegisterStandIn()
 {
@@ -254,11 +242,11 @@ TEST_F(AuroraScript, ControllersFollowTheBeatAndTheKeyFrames)
 TEST(AuroraScriptSource, TheTokenScriptIsTheListingConverted)
 {
     if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not installed";
-    const std::string command = "python3 '" + SourcePath("examples/aurora/make-script.py").string() + "' '" +
+    const std::string command = "python3 '" + SourcePath("examples/make-script.py").string() + "' '" +
                                 SourcePath("examples/aurora/script.src").string() + "' converted.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(ReadFile("converted.txt") == ReadFile(SourcePath("examples/aurora/script.txt")))
-        << "script.txt is out of date: run make-script.py in examples/aurora";
+        << "script.txt is out of date: run ../make-script.py in examples/aurora";
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Time/ITQTimeSource.h"
 #include "protocol/TQTestStreams.h"
 #include "shell/CPallomir.h"
+#include "support/LogComplaints.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +27,7 @@ using namespace pallomir::test;
 
 namespace {
 
-// The log's lines without the time-stamped lines that open and close it.
-std::string Complaints(const std::string& log)
-{
-    std::string out;
-    std::size_t pos = 0;
-    while (pos < log.size()) {
-        std::size_t end = log.find('\n', pos);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(pos, end - pos);
-        pos = end + 1;
-        if (line.rfind("***", 0) != 0 && line != "\r" && !line.empty()) out += line + "\n";
-    }
-    return out;
-}
+using pallomir::test::Complaints;
 
 // One frame at 60 frames a second.
 constexpr double kFrameMs = 1000.0 / 60.0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Turns the demo's readable command listing (script.src) into the player's token script.
+"""Turns an example's readable command listing (script.src) into the player's token script.
 
 Each line holds a command and its arguments in the order the command takes them,
 separated by " | "; the player takes arguments from a stack, so they are written in
@@ -7,7 +7,7 @@ reverse before the command. Every token is "size;type;text;" followed by a NUL, 
 editor writes scripts. For readability an argument written as #AARRGGBB (a colour with
 its alpha first) is written as the decimal number the player reads colours from.
 
-    python3 make-script.py [script.src [script.txt]]
+    python3 ../make-script.py [script.src [script.txt]]     (run in the example's folder)
 """
 import re
 import sys
