@@ -71,6 +71,10 @@ TQImageResult DecodeWithStb(const void* data, std::size_t size, TQImageFileType 
         std::string refusal = TQCheckJpegTables(data, size);
         if (!refusal.empty()) return TQImageResult::Failure(std::move(refusal));
     }
+    if (type == TQImageFileType::Png) {
+        std::string refusal = TQCheckPngChunkLengths(data, size);
+        if (!refusal.empty()) return TQImageResult::Failure(std::move(refusal));
+    }
     std::string cleaned;
     if (type == TQImageFileType::Png && TQDropEmptyPngData(data, size, cleaned)) {
         data = cleaned.data();

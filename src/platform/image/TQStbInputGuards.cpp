@@ -98,6 +98,19 @@ bool TQDropEmptyPngData(const void* data, std::size_t size, std::string& cleaned
     return true;
 }
 
+std::string TQCheckPngChunkLengths(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t pos = 8;
+    while (pos + 8 <= size) {
+        if (std::memcmp(bytes + pos + 4, "IEND", 4) == 0) break;
+        const std::uint64_t length = ReadBe32(bytes + pos);
+        if (length > size - pos - 8) return "PNG image could not be decoded: a chunk runs past the end of the file";
+        pos += static_cast<std::size_t>(length) + 12;
+    }
+    return {};
+}
+
 std::string TQCheckJpegTables(const void* data, std::size_t size)
 {
     const Reader r{static_cast<const std::uint8_t*>(data), size};

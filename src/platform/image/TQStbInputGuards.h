@@ -16,4 +16,9 @@ std::string TQCheckJpegTables(const void* data, std::size_t size);
 // without them (they carry nothing).
 bool TQDropEmptyPngData(const void* data, std::size_t size, std::string& cleaned);
 
+// A PNG chunk that declares more data than the file holds makes the decoder reserve the
+// declared length (up to 2 GB) before it finds the data missing. Answers an empty text when
+// every chunk up to the end chunk fits in the file, else why the file is refused.
+std::string TQCheckPngChunkLengths(const void* data, std::size_t size);
+
 } // namespace Tolvark::Platform

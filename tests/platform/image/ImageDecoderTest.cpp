@@ -213,6 +213,21 @@ TEST(ImageDecoder, PngWithEmptyDataChunksDecodes)
     EXPECT_EQ(result.image.Surface().bytes, Decode(png).image.Surface().bytes);
 }
 
+TEST(ImageDecoder, PngChunkLongerThanTheFileIsRefused)
+{
+    // A second IDAT declaring ~1 GB in a file of a few hundred bytes: the decoder would
+    // reserve the declared size before finding the data missing.
+    std::string png = Data("rgba.png");
+    png.insert(png.size() - 12, std::string("\x3F\xFF\xFF\xF0IDAT\0\0", 10));
+    const TQImageResult result = Decode(png);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_EQ(result.error, "PNG image could not be decoded: a chunk runs past the end of the file");
+
+    // The end chunk needs no checksum for the image to be whole.
+    const std::string whole = Data("rgba.png");
+    EXPECT_TRUE(Decode(whole.substr(0, whole.size() - 4)).Ok());
+}
+
 TEST(ImageDecoder, TruncatedAndDamagedFilesNeverReadOutside)
 {
     // Every prefix of each file, and random damage: each decode either fails with a text or
