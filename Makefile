@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 60
 # from an SDL object we forgot: the test runs without the leak check.
 LEAK_CHECK_EXCLUDED := Net.PlayerServesTheEditorUntilQuit
 
-.PHONY: all setup configure build test test-main test-asan test-fuzz demo bench format clean
+.PHONY: all setup configure build test check-format test-main test-asan test-fuzz demo bench format clean
 
 all: build
 
@@ -24,9 +24,13 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Every test of the normal build, the unit, network and integration tests under ASan+UBSan, and a short
-# run of each fuzz target.
-test: test-main test-asan test-fuzz
+# The formatting check, every test of the normal build, the unit, network and integration tests under
+# ASan+UBSan, and a short run of each fuzz target.
+test: check-format test-main test-asan test-fuzz
+
+# Sources must stay as `make format` leaves them.
+check-format: setup
+	@git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 test-main: build
 	@bash scripts/run-tests $(BUILD)

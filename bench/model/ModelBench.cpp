@@ -111,7 +111,8 @@ struct BenchDemo {
             const std::string complexName = BuildComplex(c);
             const int slot = c % kSlots;
             const int start = (c / kSlots) * itemLength;
-            demo.AddSequencerItem(static_cast<unsigned>(slot), complexName.c_str(), start, start + itemLength);
+            demo.AddSequencerItem(static_cast<unsigned>(slot), complexName.c_str(), start,
+                                  start + itemLength);
         }
     }
 
@@ -138,7 +139,8 @@ struct BenchDemo {
                     const std::string kName = name + param;
                     k->SetName(kName.c_str());
                     CTQComplex* kc = demo.PlaceNewEntity(k);
-                    demo.AttachController(kName.c_str(), kc->GetName(), name.c_str(), param, firstComplex.c_str());
+                    demo.AttachController(kName.c_str(), kc->GetName(), name.c_str(), param,
+                                          firstComplex.c_str());
                     auto* keys = dynamic_cast<CBenchLerp*>(k);
                     keys->SetKeyFrameLog(&log);
                     for (int t = 0; t <= kDemoLength; t += kDemoLength / 8)
@@ -156,7 +158,8 @@ void BM_FrameUpdate(benchmark::State& state)
     BenchDemo bench(static_cast<int>(state.range(0)));
     int t = 0;
     std::size_t entities = 0;
-    for (const CTQComplex* complex : bench.demo.GetComplexes()) entities += complex->GetVertices().Size();
+    for (const CTQComplex* complex : bench.demo.GetComplexes())
+        entities += complex->GetVertices().Size();
     for (auto _ : state) {
         bench.demo.Update(t);
         t = (t + 16) % kDemoLength; // about 60 frames per second

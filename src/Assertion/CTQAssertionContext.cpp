@@ -40,7 +40,8 @@ void CTQAssertionContext::Fail(const char* expression, const char* message, cons
 
 void CTQAssertionContext::Report(const CTQAssertionContext& c)
 {
-    std::string text = "Assertion failed in " + c.File() + ":" + std::to_string(c.Line()) + "(" + c.Function() + ")\r\n";
+    std::string text =
+        "Assertion failed in " + c.File() + ":" + std::to_string(c.Line()) + "(" + c.Function() + ")\r\n";
     text += "Expression: '" + c.Expression() + "'\r\n";
     if (!c.Message().empty()) text += "Message: '" + c.Message() + "'\r\n";
     if (!c.Values().empty()) {
@@ -53,8 +54,8 @@ void CTQAssertionContext::Report(const CTQAssertionContext& c)
     std::string headline = "Assertion failed";
     if (!c.Message().empty()) headline += ": '" + c.Message() + "'";
     const Data::CTQString body =
-        Data::CTQString::Format("Expression: '%s'%s File: '%s'%s Line: '%d'%s Function: '%s'", c.Expression(), "\r\n",
-                                c.File(), "\r\n", c.Line(), "\r\n", c.Function());
+        Data::CTQString::Format("Expression: '%s'%s File: '%s'%s Line: '%d'%s Function: '%s'", c.Expression(),
+                                "\r\n", c.File(), "\r\n", c.Line(), "\r\n", c.Function());
     GUI::CTQMessageBox().Show("Marrick", body.c_str(), headline.c_str(), 2);
     if (DebuggerAttached()) std::raise(SIGTRAP);
 }

@@ -11,7 +11,8 @@ class CTQBad_Any_Cast : public Exceptions::CTQException {
 public:
     CTQBad_Any_Cast()
         : CTQException("Tolvark::Data::CTQBad_Any_Cast: failed conversion using Tolvark::Data::any_cast")
-    {}
+    {
+    }
 };
 
 // Holds at most one value of any copyable type; copying an any copies the value.
@@ -24,8 +25,7 @@ public:
         virtual CPlaceHolder* clone() const = 0;
     };
 
-    template <class T>
-    class CHolder : public CPlaceHolder {
+    template <class T> class CHolder : public CPlaceHolder {
     public:
         explicit CHolder(const T& value) : m_held(value) {}
         const std::type_info& type() const override { return typeid(T); }
@@ -34,9 +34,7 @@ public:
     };
 
     CTQAny() = default;
-    template <class T>
-    CTQAny(const T& value) : m_content(std::make_unique<CHolder<T>>(value))
-    {}
+    template <class T> CTQAny(const T& value) : m_content(std::make_unique<CHolder<T>>(value)) {}
     CTQAny(const CTQAny& other) : m_content(other.m_content ? other.m_content->clone() : nullptr) {}
     CTQAny(CTQAny&&) noexcept = default;
     CTQAny& operator=(CTQAny other) noexcept
@@ -48,8 +46,7 @@ public:
     bool empty() const { return !m_content; }
     const std::type_info& type() const { return m_content ? m_content->type() : typeid(void); }
 
-    template <class T>
-    T* Get()
+    template <class T> T* Get()
     {
         if (!m_content || m_content->type() != typeid(T)) return nullptr;
         return &static_cast<CHolder<T>*>(m_content.get())->m_held;
@@ -60,8 +57,7 @@ private:
 };
 
 // A pointer to the held value when it is exactly of type T; throws CTQBad_Any_Cast otherwise.
-template <class T>
-T* any_cast(CTQAny* any)
+template <class T> T* any_cast(CTQAny* any)
 {
     T* value = any ? any->Get<T>() : nullptr;
     if (!value) throw CTQBad_Any_Cast();

@@ -7,8 +7,7 @@
 
 namespace Tolvark::Data {
 
-template <class T>
-class CTQArray {
+template <class T> class CTQArray {
 public:
     using iterator = typename std::vector<T>::iterator;
     using const_iterator = typename std::vector<T>::const_iterator;

@@ -18,8 +18,7 @@ public:
     IObject* Clone() const override { return new CTQEditableString(c_str()); }
 };
 
-template <>
-struct TQTypeName<CTQEditableString> {
+template <> struct TQTypeName<CTQEditableString> {
     static constexpr const char* value = "class Tolvark::Data::CTQEditableString";
 };
 

@@ -50,8 +50,7 @@ private:
     void* m_sourceUser = nullptr;
 };
 
-template <>
-struct TQTypeName<CTQEnum> {
+template <> struct TQTypeName<CTQEnum> {
     static constexpr const char* value = "class Tolvark::Data::CTQEnum";
 };
 

@@ -18,8 +18,7 @@ public:
     IObject* Clone() const override { return new CTQFileName(c_str()); }
 };
 
-template <>
-struct TQTypeName<CTQFileName> {
+template <> struct TQTypeName<CTQFileName> {
     static constexpr const char* value = "class Tolvark::Data::CTQFileName";
 };
 

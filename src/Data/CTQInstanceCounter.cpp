@@ -14,8 +14,8 @@ int CTQInstanceCounter::Decrement(const char* type)
 {
     auto it = m_counts.find(type ? type : "");
     if (it == m_counts.end())
-        throw Data::Exceptions::CTQException(Data::CTQString::Format(
-            "Could not decrement instance for type '%s' as it was missing.", type));
+        throw Data::Exceptions::CTQException(
+            Data::CTQString::Format("Could not decrement instance for type '%s' as it was missing.", type));
     return --it->second;
 }
 

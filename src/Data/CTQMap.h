@@ -10,15 +10,13 @@
 
 namespace Tolvark::Data {
 
-template <class K, class V>
-struct Pair {
+template <class K, class V> struct Pair {
     K key;
     V value;
 };
 
 namespace detail {
-template <class K>
-std::string KeyText(const K& key)
+template <class K> std::string KeyText(const K& key)
 {
     if constexpr (std::is_convertible_v<K, const char*>)
         return key ? std::string(key) : std::string("<NULL>");
@@ -31,8 +29,7 @@ std::string KeyText(const K& key)
 }
 } // namespace detail
 
-template <class K, class V, class Cmp = Less<K>>
-class CTQMap {
+template <class K, class V, class Cmp = Less<K>> class CTQMap {
 public:
     using Storage = std::map<K, V, Cmp>;
     using iterator = typename Storage::iterator;

@@ -9,8 +9,7 @@ public:
     virtual void operator()() = 0;
 };
 
-template <class T>
-class CTQMethodPtr : public IMethodPtr {
+template <class T> class CTQMethodPtr : public IMethodPtr {
 public:
     using Method = void (T::*)();
     CTQMethodPtr(T* object, Method method) : m_object(object), m_method(method) {}

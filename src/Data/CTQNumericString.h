@@ -18,8 +18,7 @@ public:
     IObject* Clone() const override { return new CTQNumericString(c_str()); }
 };
 
-template <>
-struct TQTypeName<CTQNumericString> {
+template <> struct TQTypeName<CTQNumericString> {
     static constexpr const char* value = "class Tolvark::Data::CTQNumericString";
 };
 

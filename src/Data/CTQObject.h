@@ -6,15 +6,12 @@
 
 namespace Tolvark::Data {
 
-template <class T, class U>
-class CTQObject;
+template <class T, class U> class CTQObject;
 
-template <class X>
-struct TQTypeName;
+template <class X> struct TQTypeName;
 
 // Valueless object: prints "<N/A>", cannot be set from text, equal to any object of its type.
-template <>
-class CTQObject<_, _> : public CTQObjectBase {
+template <> class CTQObject<_, _> : public CTQObjectBase {
 public:
     IType* GetType() const override;
     const char* ToString() const override { return "<N/A>"; }
@@ -26,8 +23,7 @@ public:
     IObject* Clone() const override;
 };
 
-template <>
-struct TQTypeName<CTQObject<_, _>> {
+template <> struct TQTypeName<CTQObject<_, _>> {
     static constexpr const char* value =
         "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,struct Tolvark::Data::_>";
 };

@@ -11,7 +11,10 @@ class CTQObjectBase : public IObject {
 public:
     IObject* GetObject() override { return this; }
     const char* GetName() const override { return m_name ? m_name->c_str() : nullptr; }
-    void SetName(const char* name) override { m_name = name ? std::optional<std::string>(name) : std::nullopt; }
+    void SetName(const char* name) override
+    {
+        m_name = name ? std::optional<std::string>(name) : std::nullopt;
+    }
     const char* GetRange() const override { return m_range ? m_range->c_str() : DefaultRange(); }
     void SetRange(const char* range) override
     {

@@ -4,8 +4,8 @@
 // n = 1: made on the heap on first use and released explicitly with Release().
 #include "Data/ISingleton.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -14,8 +14,7 @@ namespace Tolvark::Common {
 
 namespace detail {
 // The demangled class name, stable across modules built with the same compiler.
-template <class T>
-const char* SingletonName()
+template <class T> const char* SingletonName()
 {
     static const std::string name = [] {
         int status = 0;
@@ -27,8 +26,7 @@ const char* SingletonName()
 }
 } // namespace detail
 
-template <class T, int n = 0>
-class CTQSingleton : public ISingleton {
+template <class T, int n = 0> class CTQSingleton : public ISingleton {
 public:
     static T& Instance()
     {

@@ -6,10 +6,8 @@
 
 namespace Tolvark::Common {
 
-template <class T>
-class CTQSmartPtr {
-    template <class>
-    friend class CTQSmartPtr;
+template <class T> class CTQSmartPtr {
+    template <class> friend class CTQSmartPtr;
 
 public:
     // Knows how to delete the held object as its concrete class.
@@ -19,8 +17,7 @@ public:
         virtual void Delete() = 0;
         virtual bool Holds(const void* object) const = 0;
     };
-    template <class U>
-    class CActualHolder : public CHolder {
+    template <class U> class CActualHolder : public CHolder {
     public:
         explicit CActualHolder(U* object) : m_object(object) {}
         void Delete() override { delete m_object; }
@@ -33,8 +30,10 @@ public:
     CTQSmartPtr() = default;
     CTQSmartPtr(std::nullptr_t) {}
     template <class U, std::enable_if_t<std::is_convertible_v<U*, T*>, int> = 0>
-    explicit CTQSmartPtr(U* object) : m_object(object), m_holder(object ? new CActualHolder<U>(object) : nullptr)
-    {}
+    explicit CTQSmartPtr(U* object)
+        : m_object(object), m_holder(object ? new CActualHolder<U>(object) : nullptr)
+    {
+    }
     // Ownership moves from the source, which is left empty.
     CTQSmartPtr(const CTQSmartPtr& other) : m_object(other.m_object), m_holder(other.m_holder)
     {
@@ -59,8 +58,7 @@ public:
     }
     ~CTQSmartPtr() { Reset(); }
 
-    template <class U, std::enable_if_t<std::is_convertible_v<U*, T*>, int> = 0>
-    void Reset(U* object)
+    template <class U, std::enable_if_t<std::is_convertible_v<U*, T*>, int> = 0> void Reset(U* object)
     {
         if (object == m_object) return;
         Reset();
@@ -104,8 +102,7 @@ private:
 namespace Tolvark::Common {
 
 // Makes an object owned by a CTQSmartPtr from the start.
-template <class T, class... A>
-CTQSmartPtr<T> TQMakeSmart(A&&... args)
+template <class T, class... A> CTQSmartPtr<T> TQMakeSmart(A&&... args)
 {
     return CTQSmartPtr<T>(new T(std::forward<A>(args)...));
 }

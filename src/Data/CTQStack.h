@@ -4,8 +4,7 @@
 
 namespace Tolvark::Data {
 
-template <class T, class C = CTQArray<T>>
-class CTQStack {
+template <class T, class C = CTQArray<T>> class CTQStack {
 public:
     void Push(const T& item) { m_items.Add(item); }
     // Removes the top element; an empty stack is a fatal protocol error.

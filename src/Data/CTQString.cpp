@@ -60,8 +60,6 @@ IObject* CTQObject<_, _>::Clone() const
     return new CTQObject<_, _>();
 }
 
-TQFormatArg::TQFormatArg(const CTQString& text)
-    : m_kind(Kind::Object), m_object(&text), m_string(&text)
-{}
+TQFormatArg::TQFormatArg(const CTQString& text) : m_kind(Kind::Object), m_object(&text), m_string(&text) {}
 
 } // namespace Tolvark::Data

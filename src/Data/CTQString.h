@@ -36,8 +36,7 @@ public:
     }
 
     // The formatting construction: at most 1023 characters are kept.
-    template <class... A>
-    static CTQString Format(const char* format, const A&... args)
+    template <class... A> static CTQString Format(const char* format, const A&... args)
     {
         return FormatList(format, {TQFormatArg(args)...});
     }
@@ -71,9 +70,18 @@ public:
         m_text += c;
         return *this;
     }
-    friend CTQString operator+(const CTQString& a, const CTQString& b) { return CTQString(a.m_text + b.m_text); }
-    friend CTQString operator+(const CTQString& a, const char* b) { return CTQString(a.m_text + (b ? b : "")); }
-    friend CTQString operator+(const char* a, const CTQString& b) { return CTQString((a ? a : "") + b.m_text); }
+    friend CTQString operator+(const CTQString& a, const CTQString& b)
+    {
+        return CTQString(a.m_text + b.m_text);
+    }
+    friend CTQString operator+(const CTQString& a, const char* b)
+    {
+        return CTQString(a.m_text + (b ? b : ""));
+    }
+    friend CTQString operator+(const char* a, const CTQString& b)
+    {
+        return CTQString((a ? a : "") + b.m_text);
+    }
 
     friend bool operator==(const CTQString& a, const CTQString& b) { return a.compare(b) == 0; }
     friend bool operator==(const CTQString& a, const char* b) { return a.EqualsText(b); }
@@ -90,14 +98,12 @@ private:
     std::string m_text;
 };
 
-template <>
-struct TQTypeName<CTQString> {
+template <> struct TQTypeName<CTQString> {
     static constexpr const char* value = "class Tolvark::Data::CTQString";
 };
 
 // Ordering for maps keyed by CTQString: letter case ignored.
-template <class K>
-struct Less {
+template <class K> struct Less {
     bool operator()(const K& a, const K& b) const { return a < b; }
 };
 

@@ -39,7 +39,8 @@ Color& Color::operator=(const Color& other)
 
 std::uint32_t Color::Pack(float red, float green, float blue, float alpha)
 {
-    return PackBytes(ToByte(red * 255.0f), ToByte(green * 255.0f), ToByte(blue * 255.0f), ToByte(alpha * 255.0f));
+    return PackBytes(ToByte(red * 255.0f), ToByte(green * 255.0f), ToByte(blue * 255.0f),
+                     ToByte(alpha * 255.0f));
 }
 
 void Color::SetPacked(std::uint32_t packed)
@@ -60,8 +61,8 @@ const char* Color::ToString() const
 {
     const float m = std::max({1.0f, a, b, g, r});
     const float s = 1.0f / m;
-    const std::uint32_t packed =
-        PackBytes(ToByte(r * 255.0f * s), ToByte(g * 255.0f * s), ToByte(b * 255.0f * s), ToByte(a * 255.0f * s));
+    const std::uint32_t packed = PackBytes(ToByte(r * 255.0f * s), ToByte(g * 255.0f * s),
+                                           ToByte(b * 255.0f * s), ToByte(a * 255.0f * s));
     return Tolvark::Data::TQColorValueToText(packed);
 }
 

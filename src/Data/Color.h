@@ -33,8 +33,7 @@ public:
 } // namespace quarn
 
 namespace Tolvark::Data {
-template <>
-struct TQTypeName<quarn::Color> {
+template <> struct TQTypeName<quarn::Color> {
     static constexpr const char* value = "class quarn::Color";
 };
 } // namespace Tolvark::Data

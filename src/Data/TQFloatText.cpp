@@ -41,9 +41,11 @@ std::string TQGcvt(double value, int digits)
         std::snprintf(exp, sizeof exp, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
         return out + exp;
     }
-    if (exponent < 0) return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
+    if (exponent < 0)
+        return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + mantissa;
     const auto intDigits = static_cast<std::size_t>(exponent + 1);
-    if (mantissa.size() <= intDigits) return out + mantissa + std::string(intDigits - mantissa.size(), '0') + ".";
+    if (mantissa.size() <= intDigits)
+        return out + mantissa + std::string(intDigits - mantissa.size(), '0') + ".";
     return out + mantissa.substr(0, intDigits) + "." + mantissa.substr(intDigits);
 }
 

@@ -11,10 +11,14 @@ namespace Tolvark::Data {
 std::int64_t TQFormatArg::Signed() const
 {
     switch (m_kind) {
-    case Kind::Signed: return m_signed;
-    case Kind::Unsigned: return static_cast<std::int64_t>(m_unsigned);
-    case Kind::Double: return static_cast<std::int64_t>(m_double);
-    default: return 0;
+    case Kind::Signed:
+        return m_signed;
+    case Kind::Unsigned:
+        return static_cast<std::int64_t>(m_unsigned);
+    case Kind::Double:
+        return static_cast<std::int64_t>(m_double);
+    default:
+        return 0;
     }
 }
 
@@ -24,19 +28,26 @@ std::uint64_t TQFormatArg::Unsigned() const
     case Kind::Signed:
         // A negative 32-bit value prints as its 32-bit pattern, as the runtime library does.
         return m_bits <= 32 ? static_cast<std::uint32_t>(m_signed) : static_cast<std::uint64_t>(m_signed);
-    case Kind::Unsigned: return m_unsigned;
-    case Kind::Double: return static_cast<std::uint64_t>(m_double);
-    default: return 0;
+    case Kind::Unsigned:
+        return m_unsigned;
+    case Kind::Double:
+        return static_cast<std::uint64_t>(m_double);
+    default:
+        return 0;
     }
 }
 
 double TQFormatArg::Double() const
 {
     switch (m_kind) {
-    case Kind::Signed: return static_cast<double>(m_signed);
-    case Kind::Unsigned: return static_cast<double>(m_unsigned);
-    case Kind::Double: return m_double;
-    default: return 0;
+    case Kind::Signed:
+        return static_cast<double>(m_signed);
+    case Kind::Unsigned:
+        return static_cast<double>(m_unsigned);
+    case Kind::Double:
+        return m_double;
+    default:
+        return 0;
     }
 }
 
@@ -44,11 +55,16 @@ std::string TQFormatArg::Text() const
 {
     if (m_string) return m_string->Str();
     switch (m_kind) {
-    case Kind::Text: return m_text ? m_text : "<NULL>";
-    case Kind::Object: return m_object ? m_object->ToString() : "<NULL>";
-    case Kind::Signed: return std::to_string(m_signed);
-    case Kind::Unsigned: return std::to_string(m_unsigned);
-    case Kind::Double: return TQGcvt(static_cast<float>(m_double));
+    case Kind::Text:
+        return m_text ? m_text : "<NULL>";
+    case Kind::Object:
+        return m_object ? m_object->ToString() : "<NULL>";
+    case Kind::Signed:
+        return std::to_string(m_signed);
+    case Kind::Unsigned:
+        return std::to_string(m_unsigned);
+    case Kind::Double:
+        return TQGcvt(static_cast<float>(m_double));
     }
     return {};
 }
@@ -70,7 +86,8 @@ std::string Binary(std::int64_t value)
 {
     if (value == 0) return "0";
     std::string digits;
-    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     while (magnitude) {
         digits += static_cast<char>('0' + (magnitude & 1));
         magnitude >>= 1;
@@ -114,12 +131,24 @@ std::string TQFormatUnbounded(const char* format, std::initializer_list<TQFormat
         const TQFormatArg* arg = take();
         if (!arg) continue; // a missing argument writes nothing rather than reading garbage
         switch (spec) {
-        case 'd': out += std::to_string(arg->Signed()); break;
-        case 'b': out += Binary(arg->Signed()); break;
-        case 'x': out += Hex(arg->Unsigned()); break;
-        case 's': out += arg->Text(); break;
-        case 'o': out += arg->ObjectText(); break;
-        case 'f': out += TQGcvt(static_cast<float>(arg->Double())); break;
+        case 'd':
+            out += std::to_string(arg->Signed());
+            break;
+        case 'b':
+            out += Binary(arg->Signed());
+            break;
+        case 'x':
+            out += Hex(arg->Unsigned());
+            break;
+        case 's':
+            out += arg->Text();
+            break;
+        case 'o':
+            out += arg->ObjectText();
+            break;
+        case 'f':
+            out += TQGcvt(static_cast<float>(arg->Double()));
+            break;
         }
     }
     return out;

@@ -34,13 +34,16 @@ public:
     TQFormatArg(std::nullptr_t) : m_kind(Kind::Text) {}
     template <class P, std::enable_if_t<std::is_base_of_v<IObject, P>, int> = 0>
     TQFormatArg(const P* object) : TQFormatArg(static_cast<const IObject*>(object))
-    {}
+    {
+    }
     template <class P, std::enable_if_t<std::is_base_of_v<IObject, P>, int> = 0>
     TQFormatArg(P* object) : TQFormatArg(static_cast<const IObject*>(object))
-    {}
+    {
+    }
     TQFormatArg(const void* pointer)
         : m_kind(Kind::Unsigned), m_bits(64), m_unsigned(reinterpret_cast<std::uintptr_t>(pointer))
-    {}
+    {
+    }
 
     Kind GetKind() const { return m_kind; }
     int Bits() const { return m_bits; }

@@ -15,8 +15,7 @@ namespace Tolvark::Data {
 namespace {
 // The runtime's buffers are per class; making them per thread as well keeps the editor's
 // thread and the render thread from overwriting each other's texts.
-template <std::size_t N, class F>
-const char* WriteInto(char (&buffer)[N], F&& write)
+template <std::size_t N, class F> const char* WriteInto(char (&buffer)[N], F&& write)
 {
     write(buffer, N);
     return buffer;

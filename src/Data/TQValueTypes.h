@@ -25,24 +25,31 @@ inline constexpr bool kTQIsVector =
     std::is_same_v<T, D3DXVECTOR2> || std::is_same_v<T, D3DXVECTOR3> || std::is_same_v<T, D3DXVECTOR4>;
 
 // Per-instance facts: the class default range and whether the editor treats it as a number.
-template <class T, class U>
-struct TQValueTraits {
-    static constexpr bool numeric = std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && std::is_same_v<T, U>;
+template <class T, class U> struct TQValueTraits {
+    static constexpr bool numeric =
+        std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && std::is_same_v<T, U>;
     static const char* DefaultRange()
     {
-        if constexpr (std::is_same_v<T, bool>) return "true,false";
-        else if constexpr (std::is_same_v<T, std::int32_t>) return "[-2147483648,2147483647]";
-        else if constexpr (std::is_same_v<T, std::uint32_t>) return "[0,4294967295]";
-        else if constexpr (std::is_same_v<T, std::uint8_t>) return "[0,255]";
-        else if constexpr (std::is_same_v<T, std::uint16_t>) return "[0,65535]";
-        else if constexpr (std::is_same_v<T, std::int64_t>) return "[-9223372036854775808,9223372036854775807]";
-        else if constexpr (std::is_same_v<T, float>) return "[-3.402823e+38,3.402823e+38]";
-        else return "<N/A>";
+        if constexpr (std::is_same_v<T, bool>)
+            return "true,false";
+        else if constexpr (std::is_same_v<T, std::int32_t>)
+            return "[-2147483648,2147483647]";
+        else if constexpr (std::is_same_v<T, std::uint32_t>)
+            return "[0,4294967295]";
+        else if constexpr (std::is_same_v<T, std::uint8_t>)
+            return "[0,255]";
+        else if constexpr (std::is_same_v<T, std::uint16_t>)
+            return "[0,65535]";
+        else if constexpr (std::is_same_v<T, std::int64_t>)
+            return "[-9223372036854775808,9223372036854775807]";
+        else if constexpr (std::is_same_v<T, float>)
+            return "[-3.402823e+38,3.402823e+38]";
+        else
+            return "<N/A>";
     }
 };
 
-template <class T, class U>
-class CTQObject : public CTQObjectBase {
+template <class T, class U> class CTQObject : public CTQObjectBase {
 public:
     using ValueType = T;
 
@@ -121,8 +128,7 @@ protected:
 };
 
 // A valueless object named by U: prints "<N/A>", cannot be set from text.
-template <class U>
-class CTQObject<_, U> : public CTQObjectBase {
+template <class U> class CTQObject<_, U> : public CTQObjectBase {
 public:
     IType* GetType() const override { return CTQType<CTQObject>::Instance(); }
     const char* ToString() const override { return "<N/A>"; }
@@ -149,8 +155,7 @@ using CTQVector3 = CTQObject<D3DXVECTOR3, quarn::Vector>;
 using CTQVector4 = CTQObject<D3DXVECTOR4, quarn::Vector4>;
 
 #define TQ_VALUE_TYPE_NAME(CLASS, TEXT)                                                                      \
-    template <>                                                                                              \
-    struct TQTypeName<CLASS> {                                                                               \
+    template <> struct TQTypeName<CLASS> {                                                                   \
         static constexpr const char* value = TEXT;                                                           \
     }
 

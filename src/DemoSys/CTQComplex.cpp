@@ -64,19 +64,19 @@ bool CTQComplex::DeleteConnection(CEdge* edge, CTQComplex& spare)
     IEntity* endEntity = end->value;
     const std::string endName = NameOf(end);
     const int endId = end->id;
-    DemoSys::TQLogInfo(m_pLog, "In CTQComplex::DeleteConnection. About to delete connection from '" + startName +
-                                   "' to '" + endName + "'.\r\n");
+    DemoSys::TQLogInfo(m_pLog, "In CTQComplex::DeleteConnection. About to delete connection from '" +
+                                   startName + "' to '" + endName + "'.\r\n");
     RemoveEdge(edge);
     if (IsConnected()) {
-        DemoSys::TQLogInfo(m_pLog, "Deleted connection to end-entity '" + endName + "' [" + std::to_string(endId) +
-                                       "]. Still one DAG.\r\n");
+        DemoSys::TQLogInfo(m_pLog, "Deleted connection to end-entity '" + endName + "' [" +
+                                       std::to_string(endId) + "]. Still one DAG.\r\n");
         return true;
     }
     Split(end, spare);
     DemoSys::TQLogInfo(m_pLog, "Deleted connection from '" + startName + "' to entity '" + endName +
                                    "'. Created new complex '" + spare.GetName().Str() + "'.\r\n");
-    DemoSys::TQLogInfo(m_pLog, std::string(endEntity->IsController() ? "Controller " : "Modifier ") + endName +
-                                   " moved to new dag\r\n");
+    DemoSys::TQLogInfo(m_pLog, std::string(endEntity->IsController() ? "Controller " : "Modifier ") +
+                                   endName + " moved to new dag\r\n");
     return false;
 }
 
@@ -112,8 +112,8 @@ int CTQComplex::SanityCheck() const
         } else if (const CEdge* found = FindEdge(const_cast<CVertex*>(s), const_cast<CVertex*>(e)); !found) {
             problem("\tStartvertex '" + S + "' has no edge pointing to endvertex '" + E + "'!");
         } else if (found->end->value->GetName() != e->value->GetName()) {
-            problem("\tStartvertex '" + S + "''s edge pointing to endvertex '" + E + "' does really point to '" +
-                    NameOf(found->end) + "'.");
+            problem("\tStartvertex '" + S + "''s edge pointing to endvertex '" + E +
+                    "' does really point to '" + NameOf(found->end) + "'.");
         }
         if (e->inEdges.IsEmpty()) {
             problem("\tEndvertex '" + E + "' has indegree of zero!");
@@ -131,11 +131,13 @@ int CTQComplex::SanityCheck() const
                         "' does really point to it from '" + NameOf(back->start) + "'.");
         }
     }
-    if (GetDFSArray().Size() != GetVertices().Size()) problem("DFSArray's size is not the size of vertices in the DAG!");
+    if (GetDFSArray().Size() != GetVertices().Size())
+        problem("DFSArray's size is not the size of vertices in the DAG!");
     if (GetEdges().Size() > GetVertices().Size()) problem("DAG has more edges than vertices!");
     if (problems > 0) {
         text += "[Sanity check dump]\r\n";
-        for (const CVertex* v : GetVertices()) text += std::string(NameOf(v)) + "\r\n";
+        for (const CVertex* v : GetVertices())
+            text += std::string(NameOf(v)) + "\r\n";
         text += "[End of Sanity Check dump]\r\n";
         TQLogInfo(m_pLog, text);
     }

@@ -9,8 +9,7 @@
 
 namespace Tolvark::DemoSys {
 
-template <class T>
-class CTQController : public CTQEntity, public IController {
+template <class T> class CTQController : public CTQEntity, public IController {
 public:
     explicit CTQController(IEntityFactory* factory) : CTQEntity(factory) {}
 

@@ -10,8 +10,7 @@
 
 namespace Tolvark::Data {
 
-template <class T>
-class CTQDAG {
+template <class T> class CTQDAG {
 public:
     class CEdge;
     class CVertex {
@@ -54,8 +53,10 @@ public:
 
     void RemoveVertex(CVertex* v)
     {
-        while (!v->outEdges.IsEmpty()) RemoveEdge(v->outEdges.Last());
-        while (!v->inEdges.IsEmpty()) RemoveEdge(v->inEdges.Last());
+        while (!v->outEdges.IsEmpty())
+            RemoveEdge(v->outEdges.Last());
+        while (!v->inEdges.IsEmpty())
+            RemoveEdge(v->inEdges.Last());
         EraseById(m_vertices, v->id);
         delete v;
     }
@@ -96,7 +97,8 @@ public:
 
     bool IsAcyclic() const
     {
-        for (CVertex* v : m_vertices) v->mark = v->inEdges.IsEmpty();
+        for (CVertex* v : m_vertices)
+            v->mark = v->inEdges.IsEmpty();
         for (;;) {
             bool all = true, progress = false;
             for (CVertex* v : m_vertices) {
@@ -126,7 +128,8 @@ public:
     virtual void BuildDFSArray()
     {
         m_DFSArray.Clear();
-        for (CVertex* v : m_vertices) v->mark = false;
+        for (CVertex* v : m_vertices)
+            v->mark = false;
         for (CVertex* v : m_vertices)
             if (v->outEdges.IsEmpty()) Visit(v);
     }
@@ -162,8 +165,10 @@ public:
                 copies[v] = target.AddVertex(v->value);
             }
         for (CVertex* v : moved)
-            for (CEdge* e : v->inEdges) target.AddEdge(copies.at(e->start), copies.at(v));
-        for (CVertex* v : moved) RemoveVertex(v);
+            for (CEdge* e : v->inEdges)
+                target.AddEdge(copies.at(e->start), copies.at(v));
+        for (CVertex* v : moved)
+            RemoveVertex(v);
     }
 
     virtual void Clear() { ClearGraph(); }
@@ -171,8 +176,10 @@ public:
 private:
     void ClearGraph()
     {
-        for (CEdge* e : m_edges) delete e;
-        for (CVertex* v : m_vertices) delete v;
+        for (CEdge* e : m_edges)
+            delete e;
+        for (CVertex* v : m_vertices)
+            delete v;
         m_edges.Clear();
         m_vertices.Clear();
         m_DFSArray.Clear();
@@ -198,7 +205,8 @@ private:
     // clears all other marks.
     void MarkComponent(CVertex* seed) const
     {
-        for (CVertex* v : m_vertices) v->mark = false;
+        for (CVertex* v : m_vertices)
+            v->mark = false;
         std::vector<CVertex*> stack{seed};
         while (!stack.empty()) {
             CVertex* v = stack.back();
@@ -225,20 +233,19 @@ private:
     std::unordered_map<const CVertex*, unsigned> Indices() const
     {
         std::unordered_map<const CVertex*, unsigned> index;
-        for (unsigned i = 0; i < m_vertices.Size(); ++i) index[m_vertices[i]] = i;
+        for (unsigned i = 0; i < m_vertices.Size(); ++i)
+            index[m_vertices[i]] = i;
         return index;
     }
 
-    template <class P>
-    static void EraseById(CTQArray<P*>& items, int id)
+    template <class P> static void EraseById(CTQArray<P*>& items, int id)
     {
         auto& v = items.Items();
         auto it = std::lower_bound(v.begin(), v.end(), id, [](const P* p, int key) { return p->id < key; });
         if (it != v.end() && (*it)->id == id) v.erase(it);
     }
 
-    template <class P>
-    static void EraseValue(CTQArray<P*>& items, P* item)
+    template <class P> static void EraseValue(CTQArray<P*>& items, P* item)
     {
         auto& v = items.Items();
         auto it = std::find(v.begin(), v.end(), item);

@@ -3,12 +3,12 @@
 #include "Data/Exceptions/CTQException.h"
 #include "DemoSys/CGlobalModifier.h"
 #include "DemoSys/CTQParam.h"
-#include "DemoSys/IEntityFactory.h"
-#include "IO/CTQLog.h"
 #include "DemoSys/IAnimatable.h"
 #include "DemoSys/IController.h"
+#include "DemoSys/IEntityFactory.h"
 #include "DemoSys/TQConnectModifiers.h"
 #include "DemoSys/TQInfoLog.h"
+#include "IO/CTQLog.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,9 +34,11 @@ CTQDemo::~CTQDemo()
 void CTQDemo::DestroyAllComplexes()
 {
     // Entities first: time-line modifiers give their time lines back while the list lives.
-    for (CTQComplex* complex : m_complexes) complex->DestroyEntities();
+    for (CTQComplex* complex : m_complexes)
+        complex->DestroyEntities();
     for (CTQComplex* complex : m_complexes) {
-        for (CTQTimeLine* timeLine : m_timeLines) timeLine->RemoveComplex(complex);
+        for (CTQTimeLine* timeLine : m_timeLines)
+            timeLine->RemoveComplex(complex);
         delete complex;
     }
     m_complexes.Clear();
@@ -45,7 +47,8 @@ void CTQDemo::DestroyAllComplexes()
 void CTQDemo::SetLog(IO::ILog* log)
 {
     m_pLog = log;
-    for (CTQComplex* complex : m_complexes) complex->SetLog(log);
+    for (CTQComplex* complex : m_complexes)
+        complex->SetLog(log);
 }
 
 void CTQDemo::LogInfo(const std::string& text) const
@@ -138,7 +141,8 @@ void CTQDemo::DeleteEntity(const CTQString& complexName, const CTQString& entity
 {
     CTQComplex* complex = FindComplex(complexName);
     CTQComplex::CVertex* v = complex ? complex->FindVertex(entityName) : nullptr;
-    if (!v) throw CTQException(CTQString::Format("OnDeleteEntity Couldn't find vertex named %s!", entityName));
+    if (!v)
+        throw CTQException(CTQString::Format("OnDeleteEntity Couldn't find vertex named %s!", entityName));
     v->value->Destroy();
     complex->RemoveVertex(v);
     complex->SetName(kUnusedName);
@@ -149,11 +153,13 @@ void CTQDemo::RenameComplex(const CTQString& entityName, const CTQString& newNam
 {
     CTQComplex* complex = FindComplexHolding(entityName);
     if (!complex)
-        throw CTQException(CTQString::Format("FAILED. Couldn't find complex holding entity '%s'", entityName));
+        throw CTQException(
+            CTQString::Format("FAILED. Couldn't find complex holding entity '%s'", entityName));
     complex->SetName(newName);
 }
 
-CTQString CTQDemo::DeleteConnection(const CTQString& complexName, const CTQString& aName, const CTQString& bName)
+CTQString CTQDemo::DeleteConnection(const CTQString& complexName, const CTQString& aName,
+                                    const CTQString& bName)
 {
     CTQComplex* complex = FindComplex(complexName);
     CTQComplex::CVertex* va = complex ? complex->FindVertex(aName) : nullptr;
@@ -192,11 +198,13 @@ void CTQDemo::ConnectModifiers(const CTQString& sourceName, const CTQString& sou
 {
     CTQComplex* ca = FindLastComplex(sourceComplex);
     CTQComplex* cb = FindLastComplex(targetComplex);
-    if (!ca || !cb) throw CTQException("Error connecting modifiers: Couldn't find complecis for both modifiers.");
+    if (!ca || !cb)
+        throw CTQException("Error connecting modifiers: Couldn't find complecis for both modifiers.");
     CTQComplex::CVertex* va = ca->FindVertex(sourceName);
     CTQComplex::CVertex* vb = cb->FindVertex(targetName);
     if (!va || !vb) throw CTQException("Error: Couldn't find both modifiers");
-    if (!va->value->IsModifier() || !vb->value->IsModifier()) throw CTQException("Error: Not both entities are modifiers!");
+    if (!va->value->IsModifier() || !vb->value->IsModifier())
+        throw CTQException("Error: Not both entities are modifiers!");
     DemoSys::ConnectModifiers(*ca, va, outSlot, vb, inSlot);
     ca->BuildDFSArray();
     if (cb != ca) RedirectItems(cb, ca);
@@ -205,7 +213,8 @@ void CTQDemo::ConnectModifiers(const CTQString& sourceName, const CTQString& sou
 }
 
 void CTQDemo::AttachController(const CTQString& controllerName, const CTQString& controllerComplex,
-                               const CTQString& targetName, const CTQString& paramName, const CTQString& targetComplex)
+                               const CTQString& targetName, const CTQString& paramName,
+                               const CTQString& targetComplex)
 {
     CTQComplex* cc = FindComplex(controllerComplex);
     CTQComplex* ct = FindComplex(targetComplex);
@@ -240,24 +249,28 @@ void CTQDemo::AttachController(const CTQString& controllerName, const CTQString&
     cc->BuildDFSArray();
 }
 
-CTQString CTQDemo::SampleControllers(const CTQComplex&, CTQComplex::CVertex* vertex, int from, int to, int step)
+CTQString CTQDemo::SampleControllers(const CTQComplex&, CTQComplex::CVertex* vertex, int from, int to,
+                                     int step)
 {
     if (step <= 0) throw CTQException("Sampling step must be positive!");
     std::vector<CTQComplex::CVertex*> reached;
     std::function<void(CTQComplex::CVertex*)> collect = [&](CTQComplex::CVertex* v) {
         reached.push_back(v);
-        for (auto* e : v->outEdges) collect(e->end);
+        for (auto* e : v->outEdges)
+            collect(e->end);
     };
     collect(vertex);
     std::vector<IController*> controllers;
     for (auto* v : reached)
-        if (auto* c = dynamic_cast<IController*>(v->value); c && v->value->IsController()) controllers.push_back(c);
+        if (auto* c = dynamic_cast<IController*>(v->value); c && v->value->IsController())
+            controllers.push_back(c);
     CTQString out;
     if (controllers.empty()) return out;
     // 64-bit steps: a large step near the end of the int range must not wrap around.
     for (std::int64_t t = from; t < to; t += step) {
         int now = static_cast<int>(t);
-        for (auto it = controllers.rbegin(); it != controllers.rend(); ++it) (*it)->Update(&now);
+        for (auto it = controllers.rbegin(); it != controllers.rend(); ++it)
+            (*it)->Update(&now);
         const Data::IObject* object = controllers.front()->GetControlledObject();
         out += object ? CTQString(object->ToString()) : CTQString("<NULLOBJ>");
         out += ";";
@@ -272,7 +285,8 @@ void CTQDemo::RedirectItems(CTQComplex* from, CTQComplex* into)
 
 void CTQDemo::ClearComplexes()
 {
-    for (unsigned i = 1; i < m_complexes.Size(); ++i) m_complexes[i]->DestroyEntities();
+    for (unsigned i = 1; i < m_complexes.Size(); ++i)
+        m_complexes[i]->DestroyEntities();
     while (m_complexes.Size() > 1) {
         CTQComplex* complex = m_complexes.Last();
         m_complexes.RemoveLast();
@@ -284,7 +298,8 @@ void CTQDemo::DestroyComplex(CTQComplex* complex)
 {
     complex->DestroyEntities();
     // No time line may go on playing a complex that is gone.
-    for (CTQTimeLine* timeLine : m_timeLines) timeLine->RemoveComplex(complex);
+    for (CTQTimeLine* timeLine : m_timeLines)
+        timeLine->RemoveComplex(complex);
     delete complex;
 }
 
@@ -325,9 +340,9 @@ void CTQDemo::ReleaseTimeLine(unsigned index)
 void CTQDemo::AddSequencerItem(unsigned slot, const CTQString& complexName, int start, int end)
 {
     IO::ILog& log = m_pLog ? *m_pLog : static_cast<IO::ILog&>(IO::CTQLog::Instance());
-    IO::TQWrite(log.GetDebugStream(), "Creating sequencer item: '" + complexName.Str() + "' slot:" +
-                                          std::to_string(slot) + " start: " + std::to_string(start) +
-                                          " end: " + std::to_string(end) + "\r\n");
+    IO::TQWrite(log.GetDebugStream(),
+                "Creating sequencer item: '" + complexName.Str() + "' slot:" + std::to_string(slot) +
+                    " start: " + std::to_string(start) + " end: " + std::to_string(end) + "\r\n");
     CTQComplex* complex = FindComplex(complexName);
     if (!complex) throw CTQException(CTQString::Format("FAILED: Couldn't find complex '%s'", complexName));
     m_pCurTimeLine->AddItem(slot, complex, Time::CTQGenInterval<int>(start, end, end - start));
@@ -350,7 +365,8 @@ void CTQDemo::SetSlotCount(unsigned count)
 
 void CTQDemo::SetDemoLength(int length)
 {
-    for (CTQTimeLine* timeLine : m_timeLines) timeLine->SetLength(length);
+    for (CTQTimeLine* timeLine : m_timeLines)
+        timeLine->SetLength(length);
 }
 
 void CTQDemo::Reset()

@@ -76,8 +76,9 @@ public:
     // (complexes: the last of each name). The target's complex is merged into the source's,
     // time-line items of the target's complex move to the joint one, and the emptied
     // complex (or, within one complex, that complex) is renamed "__unused__".
-    void ConnectModifiers(const Data::CTQString& sourceName, const Data::CTQString& sourceComplex, unsigned outSlot,
-                          const Data::CTQString& targetName, const Data::CTQString& targetComplex, unsigned inSlot);
+    void ConnectModifiers(const Data::CTQString& sourceName, const Data::CTQString& sourceComplex,
+                          unsigned outSlot, const Data::CTQString& targetName,
+                          const Data::CTQString& targetComplex, unsigned inSlot);
 
     // Attaches the controller to the named parameter of the target entity and merges the
     // controller's complex into the target's; the emptied complex (or, within one complex,
@@ -89,8 +90,8 @@ public:
     // Samples the controllers reached from the entity's vertex at from, from + step, ...
     // below to: "value;" per time, the text of the first reached controller's parameter.
     // Throws when step is not positive.
-    Data::CTQString SampleControllers(const CTQComplex& complex, CTQComplex::CVertex* vertex, int from, int to,
-                                      int step);
+    Data::CTQString SampleControllers(const CTQComplex& complex, CTQComplex::CVertex* vertex, int from,
+                                      int to, int step);
 
     // Destroys every complex except the first (their items leave every time line).
     void ClearComplexes();

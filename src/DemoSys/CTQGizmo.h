@@ -14,8 +14,7 @@ public:
 } // namespace Tolvark::DemoSys
 
 namespace Tolvark::Data {
-template <>
-struct TQTypeName<CTQObject<_, DemoSys::CTQGizmo>> {
+template <> struct TQTypeName<CTQObject<_, DemoSys::CTQGizmo>> {
     static constexpr const char* value =
         "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
 };

@@ -53,10 +53,12 @@ CTQKeyFrameable::KeyFrame& CTQKeyFrameable::Find(int t)
     if (t < m_keys[0].key) return m_keys[0];
     if (m_cursor >= m_keys.Size()) m_cursor = m_keys.Size() - 1;
     if (t < m_keys[m_cursor].key) {
-        while (m_cursor > 0 && t < m_keys[m_cursor].key) --m_cursor;
+        while (m_cursor > 0 && t < m_keys[m_cursor].key)
+            --m_cursor;
         return m_keys[m_cursor];
     }
-    while (m_cursor + 1 < m_keys.Size() && m_keys[m_cursor + 1].key < t) ++m_cursor;
+    while (m_cursor + 1 < m_keys.Size() && m_keys[m_cursor + 1].key < t)
+        ++m_cursor;
     return m_keys[m_cursor];
 }
 

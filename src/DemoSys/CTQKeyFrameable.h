@@ -20,7 +20,8 @@ public:
     using KeyFrame = Data::Pair<int, Data::IObject*>;
     using Creator = KeyFrame (*)(int time, const Data::CTQString& text);
     // Writes the parameter for time t between key frames from and from + 1, and notifies.
-    using Interpolator = void (*)(void* self, const KeyFrame& from, const KeyFrame& to, int t, CTQParam* param);
+    using Interpolator = void (*)(void* self, const KeyFrame& from, const KeyFrame& to, int t,
+                                  CTQParam* param);
 
     virtual ~CTQKeyFrameable() = default;
 
@@ -52,7 +53,6 @@ public:
     void Evaluate(int t, CTQParam* param, void* self, Interpolator interpolate);
 
 private:
-
     Data::CTQArray<KeyFrame> m_keys;
     unsigned m_cursor = 0;
     Creator m_create = nullptr;

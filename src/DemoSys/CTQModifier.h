@@ -8,13 +8,13 @@
 
 namespace Tolvark::DemoSys {
 
-template <class T>
-class CTQModifier : public CTQEntity, public IModifier {
+template <class T> class CTQModifier : public CTQEntity, public IModifier {
 public:
     explicit CTQModifier(IEntityFactory* factory) : CTQEntity(factory) {}
     ~CTQModifier() override
     {
-        for (IModifierDataType* type : m_inputTypes) delete type;
+        for (IModifierDataType* type : m_inputTypes)
+            delete type;
     }
 
     bool IsModifier() const override { return true; }
@@ -46,8 +46,7 @@ public:
 
 protected:
     // One input slot accepting payload class X.
-    template <class X>
-    void DeclareInput()
+    template <class X> void DeclareInput()
     {
         m_inputs.Add(nullptr);
         auto type = std::make_unique<CTQModifierDataType<X>>();

@@ -35,8 +35,7 @@ private:
 };
 
 // Binds a member function of an entity as a parameter's change notification.
-template <class T>
-Data::IMethodPtr* TQOnChange(T* object, void (T::*method)())
+template <class T> Data::IMethodPtr* TQOnChange(T* object, void (T::*method)())
 {
     return new Data::CTQMethodPtr<T>(object, method);
 }

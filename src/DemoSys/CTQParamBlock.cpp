@@ -7,7 +7,8 @@ namespace Tolvark::DemoSys {
 
 CTQParamBlock::~CTQParamBlock()
 {
-    for (CTQParam* param : m_params) delete param;
+    for (CTQParam* param : m_params)
+        delete param;
 }
 
 CTQParam* CTQParamBlock::Add(CTQParam* param)
@@ -40,8 +41,8 @@ CTQParam* CTQParamBlock::GetByName(const Data::CTQString& name, bool throwIfMiss
                 if (NameIs(*member, name)) return member;
     }
     if (!throwIfMissing) return nullptr;
-    throw Data::Exceptions::CTQException(
-        Data::CTQString::Format("CTQParamBlock::GetByName failed: Could not find object with name '%o'!", name));
+    throw Data::Exceptions::CTQException(Data::CTQString::Format(
+        "CTQParamBlock::GetByName failed: Could not find object with name '%o'!", name));
 }
 
 } // namespace Tolvark::DemoSys

@@ -10,7 +10,8 @@ namespace Tolvark::Data {
 CTQParamContainer::CTQParamContainer(const CTQParamContainer& other)
     : CTQObjectBase(other), m_params(other.m_params), m_description(other.m_description),
       m_containerName(other.m_containerName)
-{}
+{
+}
 
 CTQParamContainer& CTQParamContainer::operator=(const CTQParamContainer& other)
 {
@@ -60,7 +61,8 @@ const char* CTQParamContainer::GetRange() const
         DemoSys::DescribeParam(*param, m_description);
         // Groups inside a container show their own members, one level deep.
         if (const auto* group = dynamic_cast<const DemoSys::CTQParamBlock*>(param))
-            for (unsigned i = 0; i < group->GetCount(); ++i) DemoSys::DescribeParam(*group->GetAt(i), m_description);
+            for (unsigned i = 0; i < group->GetCount(); ++i)
+                DemoSys::DescribeParam(*group->GetAt(i), m_description);
     }
     return m_description.c_str();
 }

@@ -40,8 +40,7 @@ private:
     CTQString m_containerName;
 };
 
-template <>
-struct TQTypeName<CTQParamContainer> {
+template <> struct TQTypeName<CTQParamContainer> {
     static constexpr const char* value = "class Tolvark::Data::CTQParamContainer";
 };
 

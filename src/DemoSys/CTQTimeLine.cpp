@@ -97,7 +97,8 @@ void CTQTimeLine::EraseItem(unsigned slot, unsigned index)
     m_slots[slot].Reindex();
 }
 
-void CTQTimeLine::MoveItem(unsigned slot, unsigned index, unsigned newSlot, const Time::CTQGenInterval<int>& interval)
+void CTQTimeLine::MoveItem(unsigned slot, unsigned index, unsigned newSlot,
+                           const Time::CTQGenInterval<int>& interval)
 {
     CheckSlot(slot);
     CheckSlot(newSlot);
@@ -118,7 +119,8 @@ void CTQTimeLine::RemoveComplex(CTQComplex* complex)
 {
     for (Slot& slot : m_slots) {
         auto& entries = slot.entries.Items();
-        entries.erase(std::remove_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.complex == complex; }),
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const Entry& e) { return e.complex == complex; }),
                       entries.end());
         slot.Reindex();
     }

@@ -21,7 +21,8 @@ CTimeLineModifier::CTimeLineModifier(IEntityFactory* factory) : CTQModifier(fact
     m_CPlayType.AddEntry(STRETCH, "Stretch");
     m_CSize.AddEntry(1, "Screenresolution");
     const char* sides[] = {"8x8", "16x16", "32x32", "64x64", "128x128", "256x256", "512x512", "1024x1024"};
-    for (int i = 0; i < 8; ++i) m_CSize.AddEntry(2 << i, sides[i]);
+    for (int i = 0; i < 8; ++i)
+        m_CSize.AddEntry(2 << i, sides[i]);
     m_CSize.SetKey(8);
 
     auto* general = new CTQGizmo("General");
@@ -37,7 +38,8 @@ CTimeLineModifier::CTimeLineModifier(IEntityFactory* factory) : CTQModifier(fact
 
 CTimeLineModifier::~CTimeLineModifier()
 {
-    if (m_pOwner && m_iTimeLineIndex >= 0) m_pOwner->GetDemo().ReleaseTimeLine(static_cast<unsigned>(m_iTimeLineIndex));
+    if (m_pOwner && m_iTimeLineIndex >= 0)
+        m_pOwner->GetDemo().ReleaseTimeLine(static_cast<unsigned>(m_iTimeLineIndex));
 }
 
 const Data::CTQString& CTimeLineModifier::GetTypeName() const
@@ -83,7 +85,8 @@ bool CTimeLineModifier::InnerTime(int a, int itemLength, int& p) const
         // A one-millisecond item would divide by zero: it shows the start.
         const float span = static_cast<float>(itemLength - 1);
         const float f = span > 0 ? static_cast<float>(a) / span : 0.0f;
-        const std::int64_t value = S + static_cast<std::int64_t>(std::trunc(f * static_cast<float>(E - S - 1) + 0.5f));
+        const std::int64_t value =
+            S + static_cast<std::int64_t>(std::trunc(f * static_cast<float>(E - S - 1) + 0.5f));
         p = value < 1 ? 0 : static_cast<int>(value);
         return true;
     }

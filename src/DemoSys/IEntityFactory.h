@@ -18,8 +18,7 @@ public:
 void TQDeleteEntity(IEntity* entity);
 
 // The generic factory of entity class T, whose constructor takes the factory.
-template <class T>
-class CTQEntitityFactory : public IEntityFactory {
+template <class T> class CTQEntitityFactory : public IEntityFactory {
 public:
     IEntity* Create() override { return new T(this); }
     void Destroy(IEntity* entity) override { TQDeleteEntity(entity); }

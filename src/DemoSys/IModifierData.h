@@ -4,8 +4,8 @@
 // of the binary interface shared with plug-ins: do not reorder.
 #include "Data/CTQString.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -40,17 +40,16 @@ public:
 };
 
 // "class " followed by the qualified name of X.
-template <class X>
-Data::CTQString TQModifierDataTypeName()
+template <class X> Data::CTQString TQModifierDataTypeName()
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(typeid(X).name(), nullptr, nullptr, &status),
-                                                     std::free);
-    return Data::CTQString(std::string("class ") + (status == 0 && demangled ? demangled.get() : typeid(X).name()));
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(X).name(), nullptr, nullptr, &status), std::free);
+    return Data::CTQString(std::string("class ") +
+                           (status == 0 && demangled ? demangled.get() : typeid(X).name()));
 }
 
-template <class X>
-class CTQModifierDataType : public IModifierDataType {
+template <class X> class CTQModifierDataType : public IModifierDataType {
 public:
     CTQModifierDataType() : m_CName(TQModifierDataTypeName<X>()) {}
     const Data::CTQString& GetName() const override { return m_CName; }
@@ -67,8 +66,7 @@ private:
 };
 
 // A data object carrying payload class X.
-template <class X>
-class CTQModifierData : public IModifierData {
+template <class X> class CTQModifierData : public IModifierData {
 public:
     IModifierDataType* GetType() override { return CTQModifierDataType<X>::Instance(); }
 };

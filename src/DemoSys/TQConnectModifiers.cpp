@@ -14,17 +14,19 @@ CTQComplex::CVertex* ConnectModifiers(CTQComplex& complexA, CTQComplex::CVertex*
     auto* a = dynamic_cast<IModifier*>(va->value);
     auto* b = dynamic_cast<IModifier*>(vb->value);
     if (!a || !b || !va->value->IsModifier() || !vb->value->IsModifier())
-        throw CTQException(CTQString::Format("Entities %s and %s have to be both modifier!", va->value->GetName(),
-                                             vb->value->GetName()));
+        throw CTQException(CTQString::Format("Entities %s and %s have to be both modifier!",
+                                             va->value->GetName(), vb->value->GetName()));
     if (outSlot >= a->GetOutputCount())
         throw CTQException(CTQString::Format("Output slot %d does not exist!", outSlot));
-    if (inSlot >= b->GetInputCount()) throw CTQException(CTQString::Format("Input slot %d does not exist!", inSlot));
+    if (inSlot >= b->GetInputCount())
+        throw CTQException(CTQString::Format("Input slot %d does not exist!", inSlot));
     IModifierData* output = a->GetOutput(outSlot);
     if (!output)
-        throw CTQException(CTQString::Format("OutputSlot %d of modifier %s is empty!", outSlot, a->GetName()));
+        throw CTQException(
+            CTQString::Format("OutputSlot %d of modifier %s is empty!", outSlot, a->GetName()));
     if (!b->AcceptsInputType(output->GetType()))
-        throw CTQException(CTQString::Format("Input Slot %d of modifier %s does not allow inputtype %s", inSlot,
-                                             b->GetName(), output->GetType()->GetName()));
+        throw CTQException(CTQString::Format("Input Slot %d of modifier %s does not allow inputtype %s",
+                                             inSlot, b->GetName(), output->GetType()->GetName()));
     b->SetInput(inSlot, output);
     CTQComplex::CVertex* target = vb;
     if (vb->dag != &complexA) target = complexA.Merge(*vb->dag, vb);

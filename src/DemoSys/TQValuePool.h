@@ -9,8 +9,7 @@
 namespace Tolvark::DemoSys {
 
 // The pool of value class V.
-template <class V>
-Data::CTQArray<Common::CTQSmartPtr<V>>& TQValuePool()
+template <class V> Data::CTQArray<Common::CTQSmartPtr<V>>& TQValuePool()
 {
     static Data::CTQArray<Common::CTQSmartPtr<V>> pool;
     return pool;
@@ -18,8 +17,7 @@ Data::CTQArray<Common::CTQSmartPtr<V>>& TQValuePool()
 
 // Makes a key frame (time, value) from text: a new V is added to V's pool and set from the
 // text, whose conversion failure propagates.
-template <class V>
-Data::Pair<int, Data::IObject*> TQCreateKeyFrame(int time, const Data::CTQString& text)
+template <class V> Data::Pair<int, Data::IObject*> TQCreateKeyFrame(int time, const Data::CTQString& text)
 {
     auto& pool = TQValuePool<V>();
     pool.Add(Common::CTQSmartPtr<V>(new V()));

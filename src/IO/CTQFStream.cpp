@@ -14,14 +14,12 @@ using Data::CTQString;
 using Data::Exceptions::CTQException;
 using Data::Exceptions::TQGetLastErrorString;
 
-template <class C>
-CTQFStream<C>::~CTQFStream()
+template <class C> CTQFStream<C>::~CTQFStream()
 {
     if (m_iHandle >= 0) ::close(m_iHandle);
 }
 
-template <class C>
-int CTQFStream<C>::OpenFlagsForMode(std::int32_t mode)
+template <class C> int CTQFStream<C>::OpenFlagsForMode(std::int32_t mode)
 {
     // The dispositions are OR-ed together, as the original platform did.
     int disposition = 0;
@@ -31,17 +29,22 @@ int CTQFStream<C>::OpenFlagsForMode(std::int32_t mode)
     if (mode & TQ_MODE_OPEN_EXISTING) disposition |= 3;
     if (mode & TQ_MODE_TRUNCATE_EXISTING) disposition |= 5;
     switch (disposition) {
-    case 1: return O_CREAT | O_EXCL;
-    case 2: return O_CREAT | O_TRUNC;
-    case 3: return 0;
-    case 4: return O_CREAT;
-    case 5: return O_TRUNC;
-    default: return -1;
+    case 1:
+        return O_CREAT | O_EXCL;
+    case 2:
+        return O_CREAT | O_TRUNC;
+    case 3:
+        return 0;
+    case 4:
+        return O_CREAT;
+    case 5:
+        return O_TRUNC;
+    default:
+        return -1;
     }
 }
 
-template <class C>
-void CTQFStream<C>::OpenFile(const CTQString& name, std::int32_t mode, int access)
+template <class C> void CTQFStream<C>::OpenFile(const CTQString& name, std::int32_t mode, int access)
 {
     m_CFileName = name;
     m_iMode = mode;
@@ -76,12 +79,13 @@ void CTQFStream<C>::OpenFile(const CTQString& name, std::int32_t mode, int acces
     m_bOpen = true;
 }
 
-template <class C>
-std::int32_t CTQFStream<C>::Seek(std::int32_t offset, std::int32_t origin)
+template <class C> std::int32_t CTQFStream<C>::Seek(std::int32_t offset, std::int32_t origin)
 {
     std::int64_t target = offset;
-    if (origin == TQ_SEEK_CUR) target += m_iPosition;
-    else if (origin == TQ_SEEK_END) target += m_iLength;
+    if (origin == TQ_SEEK_CUR)
+        target += m_iPosition;
+    else if (origin == TQ_SEEK_END)
+        target += m_iLength;
     if (target < 0 || target > m_iLength) {
         m_iPosition = -1;
         return -1;
@@ -93,8 +97,7 @@ std::int32_t CTQFStream<C>::Seek(std::int32_t offset, std::int32_t origin)
     return m_iPosition;
 }
 
-template <class C>
-void CTQFStream<C>::Close()
+template <class C> void CTQFStream<C>::Close()
 {
     if (m_iHandle >= 0) {
         const int fd = m_iHandle;

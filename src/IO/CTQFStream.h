@@ -7,8 +7,7 @@ namespace Tolvark::IO {
 
 enum : std::int32_t { TQ_ACCESS_READ = 1, TQ_ACCESS_WRITE = 2 };
 
-template <class C>
-class CTQFStream : public CTQSeekableStream {
+template <class C> class CTQFStream : public CTQSeekableStream {
 public:
     ~CTQFStream() override;
     std::int32_t Seek(std::int32_t offset, std::int32_t origin) override;

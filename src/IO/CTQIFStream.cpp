@@ -14,21 +14,18 @@ using Data::CTQString;
 using Data::Exceptions::CTQException;
 using Data::Exceptions::TQGetLastErrorString;
 
-template <class C>
-CTQIFStream<C>::CTQIFStream(const CTQString& name, std::int32_t mode)
+template <class C> CTQIFStream<C>::CTQIFStream(const CTQString& name, std::int32_t mode)
 {
     this->m_iMode = mode;
     Open(name);
 }
 
-template <class C>
-CTQIFStream<C>::~CTQIFStream()
+template <class C> CTQIFStream<C>::~CTQIFStream()
 {
     Unmap();
 }
 
-template <class C>
-void CTQIFStream<C>::Open(const CTQString& name)
+template <class C> void CTQIFStream<C>::Open(const CTQString& name)
 {
     if (this->m_bOpen) Close();
     const std::int32_t mode = this->m_iMode ? this->m_iMode : (TQ_MODE_IN | TQ_MODE_OPEN_EXISTING);
@@ -49,8 +46,7 @@ void CTQIFStream<C>::Open(const CTQString& name)
     this->m_bEOF = this->m_iLength == 0;
 }
 
-template <class C>
-std::int32_t CTQIFStream<C>::Read(C* buffer, std::int32_t count)
+template <class C> std::int32_t CTQIFStream<C>::Read(C* buffer, std::int32_t count)
 {
     if (this->m_bEOF || !this->m_bOpen || count <= 0 || this->m_iPosition < 0) return 0;
     const std::int32_t n = std::min(count, this->m_iLength - this->m_iPosition);
@@ -61,14 +57,12 @@ std::int32_t CTQIFStream<C>::Read(C* buffer, std::int32_t count)
     return n;
 }
 
-template <class C>
-std::int32_t CTQIFStream<C>::Seek(std::int32_t offset, std::int32_t origin)
+template <class C> std::int32_t CTQIFStream<C>::Seek(std::int32_t offset, std::int32_t origin)
 {
     return CTQFStream<C>::Seek(offset, origin);
 }
 
-template <class C>
-void CTQIFStream<C>::Unmap()
+template <class C> void CTQIFStream<C>::Unmap()
 {
     if (!m_pView) return;
     void* view = m_pView;
@@ -78,8 +72,7 @@ void CTQIFStream<C>::Unmap()
                                              this->m_CFileName, TQGetLastErrorString()));
 }
 
-template <class C>
-void CTQIFStream<C>::Close()
+template <class C> void CTQIFStream<C>::Close()
 {
     Unmap();
     CTQFStream<C>::Close();

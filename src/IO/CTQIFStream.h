@@ -5,8 +5,7 @@
 
 namespace Tolvark::IO {
 
-template <class C>
-class CTQIFStream : public CTQFStream<C>, public CTQIStream<C> {
+template <class C> class CTQIFStream : public CTQFStream<C>, public CTQIStream<C> {
 public:
     CTQIFStream() = default;
     // Opens at once; throws CTQFileNotFoundException when the file cannot be opened.
@@ -23,7 +22,10 @@ public:
     // The mapped bytes of the whole file (null for an empty file).
     const C* GetData() const { return m_pView; }
     // The bytes at the current position.
-    const C* GetCurrent() const { return m_pView ? m_pView + (this->m_iPosition < 0 ? 0 : this->m_iPosition) : nullptr; }
+    const C* GetCurrent() const
+    {
+        return m_pView ? m_pView + (this->m_iPosition < 0 ? 0 : this->m_iPosition) : nullptr;
+    }
 
 private:
     void Unmap();

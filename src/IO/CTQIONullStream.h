@@ -5,8 +5,7 @@
 
 namespace Tolvark::IO {
 
-template <class C>
-class CTQIONullStream : public CTQIStream<C>, public CTQOStream<C> {
+template <class C> class CTQIONullStream : public CTQIStream<C>, public CTQOStream<C> {
 public:
     CTQIONullStream() { this->m_bOpen = true; }
     void Open(const Data::CTQString&) override {}

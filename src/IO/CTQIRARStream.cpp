@@ -17,16 +17,15 @@ CTQIRARStream<C>::CTQIRARStream(const Data::CTQString& path)
 }
 
 template <class C>
-CTQIRARStream<C>::CTQIRARStream(const C* archive, std::uint32_t size) : m_pArchive(archive), m_archiveSize(size)
+CTQIRARStream<C>::CTQIRARStream(const C* archive, std::uint32_t size)
+    : m_pArchive(archive), m_archiveSize(size)
 {
     this->m_bOpen = true;
 }
 
-template <class C>
-CTQIRARStream<C>::~CTQIRARStream() = default;
+template <class C> CTQIRARStream<C>::~CTQIRARStream() = default;
 
-template <class C>
-void CTQIRARStream<C>::Open(const Data::CTQString& name)
+template <class C> void CTQIRARStream<C>::Open(const Data::CTQString& name)
 {
     Close();
     m_member.clear();
@@ -37,25 +36,26 @@ void CTQIRARStream<C>::Open(const Data::CTQString& name)
     this->m_bOpen = true;
 }
 
-template <class C>
-std::int32_t CTQIRARStream<C>::Read(C* buffer, std::int32_t count)
+template <class C> std::int32_t CTQIRARStream<C>::Read(C* buffer, std::int32_t count)
 {
     if (this->m_bEOF || count <= 0 || this->m_iPosition < 0) return 0;
     const std::int32_t n = std::min(count, this->m_iLength - this->m_iPosition);
-    if (n > 0) std::memcpy(buffer, m_member.data() + this->m_iPosition, static_cast<std::size_t>(n) * sizeof(C));
+    if (n > 0)
+        std::memcpy(buffer, m_member.data() + this->m_iPosition, static_cast<std::size_t>(n) * sizeof(C));
     this->m_iPosition += n;
     this->m_iReadCount += n;
     if (this->m_iPosition >= this->m_iLength) this->m_bEOF = true;
     return n;
 }
 
-template <class C>
-std::int32_t CTQIRARStream<C>::Seek(std::int32_t offset, std::int32_t origin)
+template <class C> std::int32_t CTQIRARStream<C>::Seek(std::int32_t offset, std::int32_t origin)
 {
     // Same rules as a memory stream over the member.
     std::int64_t target = offset;
-    if (origin == TQ_SEEK_CUR) target += this->m_iPosition;
-    else if (origin == TQ_SEEK_END) target += static_cast<std::int64_t>(this->m_iLength) - 1;
+    if (origin == TQ_SEEK_CUR)
+        target += this->m_iPosition;
+    else if (origin == TQ_SEEK_END)
+        target += static_cast<std::int64_t>(this->m_iLength) - 1;
     if (target < 0 || target >= this->m_iLength) {
         this->m_iPosition = -1;
         return -1;
@@ -65,8 +65,7 @@ std::int32_t CTQIRARStream<C>::Seek(std::int32_t offset, std::int32_t origin)
     return this->m_iPosition;
 }
 
-template <class C>
-void CTQIRARStream<C>::Close()
+template <class C> void CTQIRARStream<C>::Close()
 {
     m_member.clear();
     m_member.shrink_to_fit();
@@ -76,8 +75,7 @@ void CTQIRARStream<C>::Close()
     this->m_bOpen = false;
 }
 
-template <class C>
-Common::CTQSmartPtr<ITQIStream<C>> CTQIRARStream<C>::TakeMember()
+template <class C> Common::CTQSmartPtr<ITQIStream<C>> CTQIRARStream<C>::TakeMember()
 {
     auto* stream = new CTQIMStream<C>(std::move(m_member));
     Common::CTQSmartPtr<ITQIStream<C>> result(stream);
@@ -86,8 +84,7 @@ Common::CTQSmartPtr<ITQIStream<C>> CTQIRARStream<C>::TakeMember()
     return result;
 }
 
-template <class C>
-void CTQIRARStream<C>::DetachArchive()
+template <class C> void CTQIRARStream<C>::DetachArchive()
 {
     m_pArchive = nullptr;
     m_archiveSize = 0;

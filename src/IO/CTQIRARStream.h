@@ -10,8 +10,7 @@
 
 namespace Tolvark::IO {
 
-template <class C>
-class CTQIRARStream : public CTQIStream<C>, public CTQSeekableStream {
+template <class C> class CTQIRARStream : public CTQIStream<C>, public CTQSeekableStream {
 public:
     // Maps the archive file at path (mode 0x21); throws when it cannot be opened.
     explicit CTQIRARStream(const Data::CTQString& path);

@@ -37,7 +37,9 @@ std::string Now()
 CTQLog::CTQLog()
 {
     m_slots[ERROR_CHANNEL].factory = FileFactory("Error.log");
-    m_slots[DEBUG_CHANNEL].factory = [] { return CTQSmartPtr<ITQOStream<char>>(new CTQIONullStream<char>()); };
+    m_slots[DEBUG_CHANNEL].factory = [] {
+        return CTQSmartPtr<ITQOStream<char>>(new CTQIONullStream<char>());
+    };
     m_slots[INFO_CHANNEL].factory = FileFactory("Info.log");
     g_logDestroyed = false;
 }
@@ -58,8 +60,9 @@ bool CTQLog::IsAlive()
 
 std::string CTQLog::TimeStamp(const std::tm& local)
 {
-    return Data::CTQString::Format("%d/%d/%d %d:%d:%d %s", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
-                                   local.tm_hour % 12, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM")
+    return Data::CTQString::Format("%d/%d/%d %d:%d:%d %s", local.tm_mon + 1, local.tm_mday,
+                                   local.tm_year + 1900, local.tm_hour % 12, local.tm_min, local.tm_sec,
+                                   local.tm_hour < 12 ? "AM" : "PM")
         .Str();
 }
 

@@ -8,14 +8,12 @@
 
 namespace Tolvark::IO {
 
-template <class C>
-CTQMStream<C>::~CTQMStream()
+template <class C> CTQMStream<C>::~CTQMStream()
 {
     Release();
 }
 
-template <class C>
-void CTQMStream<C>::Attach(C* block, std::int32_t length, TQRelease release)
+template <class C> void CTQMStream<C>::Attach(C* block, std::int32_t length, TQRelease release)
 {
     Release();
     m_pBase = block;
@@ -27,15 +25,21 @@ void CTQMStream<C>::Attach(C* block, std::int32_t length, TQRelease release)
     this->m_bOpen = true;
 }
 
-template <class C>
-void CTQMStream<C>::Release()
+template <class C> void CTQMStream<C>::Release()
 {
     if (m_pBase && m_storage.empty()) {
         switch (m_release) {
-        case TQ_RELEASE_FREE: std::free(m_pBase); break;
-        case TQ_RELEASE_DELETE: delete m_pBase; break;
-        case TQ_RELEASE_DELETE_ARRAY: delete[] m_pBase; break;
-        case TQ_RELEASE_NONE: break;
+        case TQ_RELEASE_FREE:
+            std::free(m_pBase);
+            break;
+        case TQ_RELEASE_DELETE:
+            delete m_pBase;
+            break;
+        case TQ_RELEASE_DELETE_ARRAY:
+            delete[] m_pBase;
+            break;
+        case TQ_RELEASE_NONE:
+            break;
         }
     }
     m_storage.clear();
@@ -44,12 +48,13 @@ void CTQMStream<C>::Release()
     m_pCurrent = nullptr;
 }
 
-template <class C>
-std::int32_t CTQMStream<C>::Seek(std::int32_t offset, std::int32_t origin)
+template <class C> std::int32_t CTQMStream<C>::Seek(std::int32_t offset, std::int32_t origin)
 {
     std::int64_t target = offset;
-    if (origin == TQ_SEEK_CUR) target += this->m_iPosition;
-    else if (origin == TQ_SEEK_END) target += static_cast<std::int64_t>(this->m_iLength) - 1;
+    if (origin == TQ_SEEK_CUR)
+        target += this->m_iPosition;
+    else if (origin == TQ_SEEK_END)
+        target += static_cast<std::int64_t>(this->m_iLength) - 1;
     if (target < 0 || target >= this->m_iLength) {
         this->m_iPosition = -1;
         return -1;
@@ -60,8 +65,7 @@ std::int32_t CTQMStream<C>::Seek(std::int32_t offset, std::int32_t origin)
     return this->m_iPosition;
 }
 
-template <class C>
-void CTQMStream<C>::Close()
+template <class C> void CTQMStream<C>::Close()
 {
     if (!this->m_bOpen) return;
     Release();
@@ -69,8 +73,7 @@ void CTQMStream<C>::Close()
     this->m_bOpen = false;
 }
 
-template <class C>
-CTQIMStream<C>::CTQIMStream(std::vector<C> bytes)
+template <class C> CTQIMStream<C>::CTQIMStream(std::vector<C> bytes)
 {
     this->m_storage = std::move(bytes);
     C* base = this->m_storage.data();
@@ -84,18 +87,17 @@ CTQIMStream<C>::CTQIMStream(std::vector<C> bytes)
     this->m_bOpen = true;
 }
 
-template <class C>
-void CTQIMStream<C>::Open(const Data::CTQString&)
+template <class C> void CTQIMStream<C>::Open(const Data::CTQString&)
 {
     throw Data::Exceptions::CTQException("Open is not supported on CTQIMStream");
 }
 
-template <class C>
-std::int32_t CTQIMStream<C>::Read(C* buffer, std::int32_t count)
+template <class C> std::int32_t CTQIMStream<C>::Read(C* buffer, std::int32_t count)
 {
     if (this->m_bEOF || !this->m_bOpen || count <= 0 || this->m_iPosition < 0) return 0;
     const std::int32_t n = std::min(count, this->m_iLength - this->m_iPosition);
-    if (n > 0) std::memcpy(buffer, this->m_pBase + this->m_iPosition, static_cast<std::size_t>(n) * sizeof(C));
+    if (n > 0)
+        std::memcpy(buffer, this->m_pBase + this->m_iPosition, static_cast<std::size_t>(n) * sizeof(C));
     this->m_iPosition += n;
     this->m_pCurrent = this->m_pBase + this->m_iPosition;
     this->m_iReadCount += n;
@@ -103,8 +105,7 @@ std::int32_t CTQIMStream<C>::Read(C* buffer, std::int32_t count)
     return n;
 }
 
-template <class C>
-std::vector<C> CTQIMStream<C>::TakeBytes()
+template <class C> std::vector<C> CTQIMStream<C>::TakeBytes()
 {
     std::vector<C> bytes;
     if (!this->m_storage.empty()) {

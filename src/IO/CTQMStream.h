@@ -9,10 +9,14 @@
 namespace Tolvark::IO {
 
 // How a memory stream gives its block back on Close.
-enum TQRelease : int { TQ_RELEASE_FREE = 0, TQ_RELEASE_DELETE = 1, TQ_RELEASE_DELETE_ARRAY = 2, TQ_RELEASE_NONE = 3 };
+enum TQRelease : int {
+    TQ_RELEASE_FREE = 0,
+    TQ_RELEASE_DELETE = 1,
+    TQ_RELEASE_DELETE_ARRAY = 2,
+    TQ_RELEASE_NONE = 3
+};
 
-template <class C>
-class CTQMStream : public CTQSeekableStream {
+template <class C> class CTQMStream : public CTQSeekableStream {
 public:
     ~CTQMStream() override;
     // Unlike files, the position may not equal the length, and origin 2 counts from the
@@ -33,8 +37,7 @@ protected:
     std::vector<C> m_storage;
 };
 
-template <class C>
-class CTQIMStream : public CTQMStream<C>, public CTQIStream<C> {
+template <class C> class CTQIMStream : public CTQMStream<C>, public CTQIStream<C> {
 public:
     // Takes ownership of a block from malloc, released with free.
     CTQIMStream(C* block, std::int32_t length) { this->Attach(block, length, TQ_RELEASE_FREE); }

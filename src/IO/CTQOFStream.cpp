@@ -13,14 +13,12 @@ using Data::CTQString;
 using Data::Exceptions::CTQException;
 using Data::Exceptions::TQGetLastErrorString;
 
-template <class C>
-CTQOFStream<C>::CTQOFStream(const CTQString& name, std::int32_t mode)
+template <class C> CTQOFStream<C>::CTQOFStream(const CTQString& name, std::int32_t mode)
 {
     this->OpenFile(name, mode, TQ_ACCESS_WRITE);
 }
 
-template <class C>
-std::int32_t CTQOFStream<C>::Write(const C* data, std::int32_t count)
+template <class C> std::int32_t CTQOFStream<C>::Write(const C* data, std::int32_t count)
 {
     if (count <= 0) return 0;
     const auto* bytes = reinterpret_cast<const char*>(data);

@@ -5,8 +5,7 @@
 
 namespace Tolvark::IO {
 
-template <class C>
-class CTQOFStream : public CTQFStream<C>, public CTQOStream<C> {
+template <class C> class CTQOFStream : public CTQFStream<C>, public CTQOStream<C> {
 public:
     // Opens at once with the given mode flags; throws CTQFileNotFoundException on failure.
     CTQOFStream(const Data::CTQString& name, std::int32_t mode);

@@ -5,8 +5,7 @@
 
 namespace Tolvark::IO {
 
-template <class C>
-class CTQOMultiStream : public CTQOStream<C> {
+template <class C> class CTQOMultiStream : public CTQOStream<C> {
 public:
     CTQOMultiStream() { this->m_bOpen = true; }
     void Add(ITQOStream<C>* stream)

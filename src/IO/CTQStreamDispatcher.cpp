@@ -16,12 +16,18 @@ void CTQStreamDispatcher::SetSource(const char* where, int kind, int length)
     Close();
     m_fileList.reset();
     switch (kind) {
-    case SOURCE_FILES: m_archive.reset(); break;
-    case SOURCE_MEMORY_RAR:
-        m_archive = std::make_unique<IO::CTQIRARStream<char>>(where, static_cast<std::uint32_t>(length < 0 ? 0 : length));
+    case SOURCE_FILES:
+        m_archive.reset();
         break;
-    case SOURCE_RAR_FILE: m_archive = std::make_unique<IO::CTQIRARStream<char>>(CTQString(where)); break;
-    default: throw CTQException("Unkown stream type for Init");
+    case SOURCE_MEMORY_RAR:
+        m_archive = std::make_unique<IO::CTQIRARStream<char>>(
+            where, static_cast<std::uint32_t>(length < 0 ? 0 : length));
+        break;
+    case SOURCE_RAR_FILE:
+        m_archive = std::make_unique<IO::CTQIRARStream<char>>(CTQString(where));
+        break;
+    default:
+        throw CTQException("Unkown stream type for Init");
     }
     m_iKind = kind;
     m_bInitialised = true;
@@ -61,17 +67,24 @@ IO::ITQIStream<char>* CTQStreamDispatcher::Open(const char* name)
         m_pData = m_archive->GetMemberData();
         m_iDataLength = m_archive->GetMemberLength();
         return m_archive.get();
-    default: throw CTQException("Unkown stream type for Open");
+    default:
+        throw CTQException("Unkown stream type for Open");
     }
 }
 
 CTQStreamDispatcher::StreamPtr& CTQStreamDispatcher::GetStream(StreamPtr& out)
 {
     switch (m_iKind) {
-    case SOURCE_FILES: out.Reset(m_file.release()); break;
+    case SOURCE_FILES:
+        out.Reset(m_file.release());
+        break;
     case SOURCE_MEMORY_RAR:
-    case SOURCE_RAR_FILE: out = m_archive->TakeMember(); break;
-    default: out.Reset(); break;
+    case SOURCE_RAR_FILE:
+        out = m_archive->TakeMember();
+        break;
+    default:
+        out.Reset();
+        break;
     }
     m_pData = nullptr;
     m_iDataLength = 0;

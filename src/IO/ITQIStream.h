@@ -4,8 +4,7 @@
 
 namespace Tolvark::IO {
 
-template <class C>
-class ITQIStream : public virtual CTQStream {
+template <class C> class ITQIStream : public virtual CTQStream {
 public:
     virtual void Open(const Data::CTQString& name) = 0;
     // The number of elements delivered; 0 at the end of the stream.
@@ -13,8 +12,7 @@ public:
     virtual std::int32_t GetReadCount() const = 0;
 };
 
-template <class C>
-class CTQIStream : public ITQIStream<C> {
+template <class C> class CTQIStream : public ITQIStream<C> {
 public:
     std::int32_t GetReadCount() const override { return m_iReadCount; }
 

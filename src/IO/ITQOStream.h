@@ -6,15 +6,13 @@
 
 namespace Tolvark::IO {
 
-template <class C>
-class ITQOStream : public virtual CTQStream {
+template <class C> class ITQOStream : public virtual CTQStream {
 public:
     virtual std::int32_t Write(const C* data, std::int32_t count) = 0;
     virtual std::int32_t GetWriteCount() const = 0;
 };
 
-template <class C>
-class CTQOStream : public ITQOStream<C> {
+template <class C> class CTQOStream : public ITQOStream<C> {
 public:
     std::int32_t GetWriteCount() const override { return m_iWriteCount; }
 

@@ -23,7 +23,8 @@ const TQResource* TQFindResource(const char* name, const char* type)
 {
     if (!name || !type) return nullptr;
     for (const auto& r : Table())
-        if (Data::CTQString::Compare(r.name, name) == 0 && Data::CTQString::Compare(r.type, type) == 0) return &r;
+        if (Data::CTQString::Compare(r.name, name) == 0 && Data::CTQString::Compare(r.type, type) == 0)
+            return &r;
     return nullptr;
 }
 

@@ -46,7 +46,8 @@ COGGPlayerModifier::COGGPlayerModifier(IEntityFactory* factory)
     AddParam(group);
     group->Add(new CTQParam(&m_CFileName, "FileName", TQOnChange(this, &COGGPlayerModifier::OnFileName)));
     group->Add(new CTQParam(&m_CPlaying, "Playing", TQOnChange(this, &COGGPlayerModifier::OnPlaying)));
-    group->Add(new CTQParam(&m_CVolume, "Volume", TQOnChange(this, &COGGPlayerModifier::OnVolume), "[0,100]"));
+    group->Add(
+        new CTQParam(&m_CVolume, "Volume", TQOnChange(this, &COGGPlayerModifier::OnVolume), "[0,100]"));
     slot.Keep();
 }
 

@@ -4,11 +4,13 @@
 
 namespace Tolvark::Time {
 
-template <class T>
-class CTQGenInterval {
+template <class T> class CTQGenInterval {
 public:
     CTQGenInterval() = default;
-    CTQGenInterval(T startValue, T endValue, T lengthValue) : start(startValue), end(endValue), length(lengthValue) {}
+    CTQGenInterval(T startValue, T endValue, T lengthValue)
+        : start(startValue), end(endValue), length(lengthValue)
+    {
+    }
     CTQGenInterval(const CTQGenInterval&) = default;
     CTQGenInterval& operator=(const CTQGenInterval&) = default;
     virtual ~CTQGenInterval() = default;
@@ -25,8 +27,7 @@ public:
 
 void TQThrowNegativeLength();
 
-template <class T>
-void CTQGenInterval<T>::SetLength(T newLength)
+template <class T> void CTQGenInterval<T>::SetLength(T newLength)
 {
     if (newLength <= T{}) TQThrowNegativeLength();
     length = newLength;

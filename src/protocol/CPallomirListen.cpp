@@ -5,8 +5,8 @@
 #include "IO/CTQOMultiStream.h"
 #include "IO/CTQStreamDispatcher.h"
 #include "IO/ITQSeekableStream.h"
-#include "protocol/CTQMessage.h"
 #include "protocol/CTQFrameTurn.h"
+#include "protocol/CTQMessage.h"
 #include "protocol/ITQLoadingScreen.h"
 #include "protocol/TQCommandTable.h"
 

@@ -45,7 +45,7 @@ class CTQIOServerSocketStream;
 namespace Tolvark::Common {
 class ITQLoadingScreen;
 class ITQDeviceTurn;
-}
+} // namespace Tolvark::Common
 namespace Tolvark::Time {
 class CTQTimerProvider;
 }

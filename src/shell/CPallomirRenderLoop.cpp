@@ -9,8 +9,8 @@
 #include "engine/font/Font2D.h"
 #include "platform/window/TQVideo.h"
 #include "platform/window/TQVirtualKeys.h"
-#include "shell/CPallomir.h"
 #include "protocol/CTQFrameTurn.h"
+#include "shell/CPallomir.h"
 #include "shell/CPallomirDisplay.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -171,7 +171,8 @@ void CPallomir::RenderLoopFrames()
             // Without a screen and without an editor nothing can start the clock or press
             // Escape any more: waiting would never end.
             if (!m_pReplyOutput && !Tolvark::GUI::TQHasDisplay()) {
-                Tolvark::IO::CTQLog::Instance().Info("The demo clock was never started; nothing to play.\r\n");
+                Tolvark::IO::CTQLog::Instance().Info(
+                    "The demo clock was never started; nothing to play.\r\n");
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

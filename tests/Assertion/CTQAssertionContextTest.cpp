@@ -25,8 +25,9 @@ TEST(CTQAssertionContext, ReportGoesToTheErrorLogAndABox)
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].caption, "Marrick");
     EXPECT_EQ(boxes.boxes[0].headline, "Assertion failed: 'slot out of bounds'");
-    EXPECT_EQ(boxes.boxes[0].body, "Expression: 'slot<GetInputSlotAmount()'\r\n File: 'TQModifier.h'\r\n Line: '120'\r\n "
-                                   "Function: 'GetInputSlot'");
+    EXPECT_EQ(boxes.boxes[0].body,
+              "Expression: 'slot<GetInputSlotAmount()'\r\n File: 'TQModifier.h'\r\n Line: '120'\r\n "
+              "Function: 'GetInputSlot'");
     EXPECT_EQ(boxes.boxes[0].kind, 2);
 }
 

@@ -15,7 +15,9 @@ using Tolvark::Data::Exceptions::CTQStructuredException;
 TEST(CTQStructuredException, TextAndNames)
 {
     const CTQStructuredException e(0xC0000005u, 0x1234);
-    EXPECT_STREQ(e.GetMessage(), "A Win32 structured exception has occurred at address 0x1234: 'access violation' (0xc0000005)");
+    EXPECT_STREQ(
+        e.GetMessage(),
+        "A Win32 structured exception has occurred at address 0x1234: 'access violation' (0xc0000005)");
     EXPECT_STREQ(CTQStructuredException::NameOf(0xC0000094u), "integer divide by zero");
     EXPECT_STREQ(CTQStructuredException::NameOf(0x12345678u), "<unkown>");
     EXPECT_EQ(CTQStructuredException::CodeOfSignal(SIGFPE, FPE_INTDIV), 0xC0000094u);
@@ -24,8 +26,7 @@ TEST(CTQStructuredException, TextAndNames)
 
 namespace {
 // Runs body in a child process and gives its wait status.
-template <class F>
-int InChild(F body)
+template <class F> int InChild(F body)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -53,7 +54,8 @@ TEST(CTQEHTranslator, FaultIsReportedAndEndsTheProcess)
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), CTQEHTranslator::kCrashExitCode);
-    EXPECT_NE(pallomir::test::ReadFile("Error.log").find("'access violation' (0xc0000005)\r\n"), std::string::npos);
+    EXPECT_NE(pallomir::test::ReadFile("Error.log").find("'access violation' (0xc0000005)\r\n"),
+              std::string::npos);
 }
 
 TEST(CTQEHTranslator, ThreadsWithoutTheTranslatorKeepTheDefaultAction)

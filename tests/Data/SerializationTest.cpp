@@ -13,9 +13,9 @@
 
 using namespace Tolvark::Data;
 using namespace Tolvark::Data::Serialization;
+using pallomir::test::StringOStream;
 using Tolvark::Data::Exceptions::CTQException;
 using Tolvark::IO::CTQIMStream;
-using pallomir::test::StringOStream;
 
 using pallomir::test::Failure;
 
@@ -108,7 +108,8 @@ TEST(Serialization, TextRoundTripsEveryTypeAndNestedObjects)
     source.inner.b = 77;
     StringOStream out;
     source.Serialize(&out, context.Get());
-    EXPECT_EQ(out.text, "-3;0.1;-5000000000;-300;hello world;200;4000000000;18000000000000000000;60000;0.5;77;");
+    EXPECT_EQ(out.text,
+              "-3;0.1;-5000000000;-300;hello world;200;4000000000;18000000000000000000;60000;0.5;77;");
 
     Everything back;
     back.c = 0, back.s = 0, back.l = 0, back.uc = 0, back.us = 0, back.ui = 0, back.ul = 0, back.d = 0;
@@ -152,7 +153,8 @@ TEST(Serialization, UnsupportedMembersFailWithTheirNames)
     ld.Serialize(&out, text.Get());
     EXPECT_EQ(out.text, "1.5;");
     auto ldIn = InputOf("2;");
-    EXPECT_EQ(Failure([&] { ld.Deserialize(&ldIn, text.Get()); }), "TQFromString failed. Type is not supported!");
+    EXPECT_EQ(Failure([&] { ld.Deserialize(&ldIn, text.Get()); }),
+              "TQFromString failed. Type is not supported!");
 }
 
 TEST(Serialization, GetValueBounds)

@@ -20,11 +20,18 @@ TEST(ValueTypes, FloatTexts)
         float value;
         const char* text;
     } cases[] = {
-        {0.1f, "0.10000000149"}, {100.0f, "100."},  {-0.05f, "-5.00000007451e-002"},
-        {0.05f, "5.00000007451e-002"}, {1.0f, "1."}, {0.25f, "0.25"},
-        {1.125f, "1.125"},      {1e20f, "1.00000002004e+020"}, {0.0f, "0."},
+        {0.1f, "0.10000000149"},
+        {100.0f, "100."},
+        {-0.05f, "-5.00000007451e-002"},
+        {0.05f, "5.00000007451e-002"},
+        {1.0f, "1."},
+        {0.25f, "0.25"},
+        {1.125f, "1.125"},
+        {1e20f, "1.00000002004e+020"},
+        {0.0f, "0."},
     };
-    for (const auto& c : cases) EXPECT_STREQ(CTQFloat(c.value).ToString(), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_STREQ(CTQFloat(c.value).ToString(), c.text) << c.value;
 }
 
 TEST(ValueTypes, NumericParsesFollowTheRuntime)
@@ -79,26 +86,27 @@ TEST(ValueTypes, TypeNamesRangesAndFlags)
         bool numeric;
     } cases[] = {
         {std::make_shared<CTQBool>(), "class Tolvark::Data::CTQObject<bool,bool>", "true,false", false},
-        {std::make_shared<CTQInt>(), "class Tolvark::Data::CTQObject<int,int>", "[-2147483648,2147483647]", true},
+        {std::make_shared<CTQInt>(), "class Tolvark::Data::CTQObject<int,int>", "[-2147483648,2147483647]",
+         true},
         {std::make_shared<CTQUInt>(), "class Tolvark::Data::CTQObject<unsigned int,unsigned int>",
          "[0,4294967295]", true},
-        {std::make_shared<CTQUChar>(), "class Tolvark::Data::CTQObject<unsigned char,unsigned char>", "[0,255]",
-         true},
+        {std::make_shared<CTQUChar>(), "class Tolvark::Data::CTQObject<unsigned char,unsigned char>",
+         "[0,255]", true},
         {std::make_shared<CTQUShort>(), "class Tolvark::Data::CTQObject<unsigned short,unsigned short>",
          "[0,65535]", true},
         {std::make_shared<CTQInt64>(), "class Tolvark::Data::CTQObject<__int64,__int64>",
          "[-9223372036854775808,9223372036854775807]", true},
         {std::make_shared<CTQFloat>(), "class Tolvark::Data::CTQObject<float,float>",
          "[-3.402823e+38,3.402823e+38]", true},
-        {std::make_shared<CTQPackedColor>(), "class Tolvark::Data::CTQObject<unsigned int,class quarn::Color>",
-         "[0,4294967295]", false},
+        {std::make_shared<CTQPackedColor>(),
+         "class Tolvark::Data::CTQObject<unsigned int,class quarn::Color>", "[0,4294967295]", false},
         {std::make_shared<quarn::Color>(), "class quarn::Color", "[0,4294967295]", false},
-        {std::make_shared<CTQVector2>(), "class Tolvark::Data::CTQObject<struct D3DXVECTOR2,class quarn::Vector2>",
-         "<N/A>", false},
-        {std::make_shared<CTQVector3>(), "class Tolvark::Data::CTQObject<struct D3DXVECTOR3,class quarn::Vector>",
-         "<N/A>", false},
-        {std::make_shared<CTQVector4>(), "class Tolvark::Data::CTQObject<struct D3DXVECTOR4,class quarn::Vector4>",
-         "<N/A>", false},
+        {std::make_shared<CTQVector2>(),
+         "class Tolvark::Data::CTQObject<struct D3DXVECTOR2,class quarn::Vector2>", "<N/A>", false},
+        {std::make_shared<CTQVector3>(),
+         "class Tolvark::Data::CTQObject<struct D3DXVECTOR3,class quarn::Vector>", "<N/A>", false},
+        {std::make_shared<CTQVector4>(),
+         "class Tolvark::Data::CTQObject<struct D3DXVECTOR4,class quarn::Vector4>", "<N/A>", false},
         {std::make_shared<CTQObject<_, _>>(),
          "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,struct Tolvark::Data::_>", "<N/A>", false},
         {std::make_shared<CTQString>(), "class Tolvark::Data::CTQString", "<N/A>", false},
@@ -143,7 +151,8 @@ TEST(ValueTypes, UnconvertibleTypesThrow)
     CTQVector3 v;
     EXPECT_EQ(std::string(v.ToString()).rfind("0x", 0), 0u);
     EXPECT_EQ(Failure([&] { v.FromString("1"); }), "TQFromString failed. Type is not supported!");
-    EXPECT_EQ(Failure([] { CTQObject<_, _>().FromString("1"); }), "TQFromString failed. Type is not supported!");
+    EXPECT_EQ(Failure([] { CTQObject<_, _>().FromString("1"); }),
+              "TQFromString failed. Type is not supported!");
 }
 
 TEST(ValueTypes, ColourTexts)
@@ -160,7 +169,8 @@ TEST(ValueTypes, ColourTexts)
 
     // Brighter than 1: scaled so the largest component prints as 255.
     const quarn::Color bright(2, 1, 0.5f, 1);
-    EXPECT_EQ(std::string(bright.ToString()), std::to_string((127u << 24) | (255u << 16) | (127u << 8) | 63u));
+    EXPECT_EQ(std::string(bright.ToString()),
+              std::to_string((127u << 24) | (255u << 16) | (127u << 8) | 63u));
 
     quarn::Color assigned;
     assigned.Assign(yellow);

@@ -23,14 +23,16 @@ namespace {
 std::string Order(const CTQComplex& c)
 {
     std::string out;
-    for (const auto* v : c.GetDFSArray()) out += v->value->GetName().Str() + " ";
+    for (const auto* v : c.GetDFSArray())
+        out += v->value->GetName().Str() + " ";
     return out;
 }
 
 std::string Names(const CTQComplex& c)
 {
     std::string out;
-    for (const auto* v : c.GetVertices()) out += v->value->GetName().Str() + " ";
+    for (const auto* v : c.GetVertices())
+        out += v->value->GetName().Str() + " ";
     return out;
 }
 
@@ -209,7 +211,8 @@ TEST(Complex, SanityCheckTexts)
     p->outEdges[0] = r->outEdges[0]; // P's list names R's edge: the edge P->Q is no longer found from P
     k.log.info.text.clear();
     EXPECT_EQ(k.complex.SanityCheck(), 1);
-    EXPECT_NE(k.log.info.text.find("\tStartvertex 'P' has no edge pointing to endvertex 'Q'!\r\n"), std::string::npos);
+    EXPECT_NE(k.log.info.text.find("\tStartvertex 'P' has no edge pointing to endvertex 'Q'!\r\n"),
+              std::string::npos);
     Graph clean;
     clean.complex.AddEdge(clean.Add("X"), clean.Add("Y"));
     clean.complex.BuildDFSArray();
@@ -236,7 +239,8 @@ TEST(Demo, ComplexNamesUseTheSmallestFreeNumber)
     EXPECT_EQ(found, demo.GetComplexes()[2]);
     EXPECT_EQ(demo.FindComplexEntity("Complex 9", "Logo", &found), nullptr);
     EXPECT_EQ(found, nullptr);
-    for (auto* c : demo.GetComplexes()) c->Clear(); // the entities live on the stack here
+    for (auto* c : demo.GetComplexes())
+        c->Clear(); // the entities live on the stack here
 }
 
 TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
@@ -279,7 +283,8 @@ TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
               "Deleted connection from 'A' to entity 'B'. Created new complex ''.\r\n"
               "Modifier B moved to new dag\r\n");
 
-    EXPECT_EQ(Failure([&] { demo.DeleteConnection("Complex 0", "Nobody", "B"); }), "Couldn't find entity 'Nobody'");
+    EXPECT_EQ(Failure([&] { demo.DeleteConnection("Complex 0", "Nobody", "B"); }),
+              "Couldn't find entity 'Nobody'");
     EXPECT_EQ(Failure([&] { demo.DeleteConnection("Complex 0", "A", "C"); }), "Couldn't find entity 'C'");
     EXPECT_EQ(Failure([&] { demo.DeleteConnection("Complex 0", "A", "A"); }),
               "Entities 'A' and 'A' are not connected");
@@ -289,7 +294,8 @@ TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
     EXPECT_EQ(demo.GetComplexes().Last()->GetName(), "Split");
     demo.DeleteEntity("Split", "B");
     EXPECT_EQ(demo.GetComplexes().Last()->GetName(), "__unused__");
-    EXPECT_EQ(Failure([&] { demo.DeleteEntity("Split", "B"); }), "OnDeleteEntity Couldn't find vertex named B!");
+    EXPECT_EQ(Failure([&] { demo.DeleteEntity("Split", "B"); }),
+              "OnDeleteEntity Couldn't find vertex named B!");
 }
 
 TEST(Modifier, ConnectionRulesAndTexts)
@@ -362,5 +368,6 @@ TEST(Modifier, ControllersCannotBeConnected)
     other.SetName("K");
     auto* vm = complex.AddVertex(&m);
     auto* vk = complex.AddVertex(&other);
-    EXPECT_EQ(Failure([&] { ConnectModifiers(complex, vm, 0, vk, 0); }), "Entities M and K have to be both modifier!");
+    EXPECT_EQ(Failure([&] { ConnectModifiers(complex, vm, 0, vk, 0); }),
+              "Entities M and K have to be both modifier!");
 }

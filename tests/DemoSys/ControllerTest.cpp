@@ -157,9 +157,8 @@ TEST(Controller, AttachMergesAndSamples)
               "FAILED. At least one complex vertex couldn't be found.");
 
     demo.AttachController("fade", "complex 1", "logo", "value", "complex 0");
-    EXPECT_EQ(host.log.info.text,
-              "About to attach controller 'Fade' to entity 'Logo' via param 'value'.\r\n"
-              "Attached controller 'Fade' to entity 'Logo' via param 'value'.\r\n");
+    EXPECT_EQ(host.log.info.text, "About to attach controller 'Fade' to entity 'Logo' via param 'value'.\r\n"
+                                  "Attached controller 'Fade' to entity 'Logo' via param 'value'.\r\n");
     CTQComplex* joint = demo.GetComplexes()[0];
     EXPECT_EQ(demo.GetComplexes()[1]->GetName(), "__unused__");
     ASSERT_EQ(joint->GetDFSArray().Size(), 2u);
@@ -167,7 +166,8 @@ TEST(Controller, AttachMergesAndSamples)
     auto* lerp = dynamic_cast<CTestLerp*>(c);
     lerp->AddKeyFrame(0, "0");
     lerp->AddKeyFrame(1000, "1");
-    EXPECT_EQ(demo.SampleControllers(*joint, joint->FindVertex("Logo"), 0, 1000, 250).Str(), "0.;0.25;0.5;0.75;");
+    EXPECT_EQ(demo.SampleControllers(*joint, joint->FindVertex("Logo"), 0, 1000, 250).Str(),
+              "0.;0.25;0.5;0.75;");
     EXPECT_STREQ(dynamic_cast<CTestModifier*>(m)->m_CValue.ToString(), "0.75");
     EXPECT_EQ(demo.SampleControllers(*joint, joint->FindVertex("Fade"), 0, 600, 500).Str(), "0.;0.5;");
     EXPECT_EQ(Failure([&] { demo.SampleControllers(*joint, joint->FindVertex("Fade"), 0, 600, 0); }),

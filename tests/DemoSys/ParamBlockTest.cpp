@@ -83,8 +83,10 @@ TEST(ParamBlock, LookupIsDepthFirstAndFirstMatchWins)
     EXPECT_EQ(block.GetByName("zoom", true)->GetObj(), &e.m_CZoom); // top level comes first
     EXPECT_EQ(block.GetByName("VISIBLE", true)->GetObj(), &e.m_CFlag);
     EXPECT_EQ(block.GetByName("Depth", true)->GetObj(), &e.m_CDepthValue); // inside the container
-    EXPECT_EQ(block.GetByName("Inner", true)->GetObj()->GetType()->GetName(),
-              std::string("class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>"));
+    EXPECT_EQ(
+        block.GetByName("Inner", true)->GetObj()->GetType()->GetName(),
+        std::string(
+            "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>"));
     EXPECT_EQ(block.GetByName("Missing", false), nullptr);
     EXPECT_EQ(Failure([&] { e.GetParamByName("Missing"); }),
               "CTQParamBlock::GetByName failed: Could not find object with name 'Missing'!");
@@ -104,18 +106,24 @@ TEST(ParamBlock, DescriptionLinesOfNestedGroupsAndAContainer)
     CSampleEntity e;
     CTQString text;
     DescribeParams(e.GetParamBlock(), text);
-    const std::string group = "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
+    const std::string group =
+        "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
     const std::string expected =
         "Zoom;class Tolvark::Data::CTQObject<float,float>;1.;FIXEDSET;[-10.0,10.0];"
-        "General;" + group + ";<N/A>;FIXEDSET;<N/A>;"
+        "General;" +
+        group +
+        ";<N/A>;FIXEDSET;<N/A>;"
         "Filename;class Tolvark::Data::CTQFileName;;FIXEDSET;JPG Files (*.jpg)|*.jpg;"
-        "Inner;" + group + ";<N/A>;FIXEDSET;<N/A>;"
+        "Inner;" +
+        group +
+        ";<N/A>;FIXEDSET;<N/A>;"
         "Visible;class Tolvark::Data::CTQObject<bool,bool>;false;FIXEDSET;true,false;"
         "Zoom;class Tolvark::Data::CTQObject<float,float>;0.;FIXEDSET;[-3.402823e+38,3.402823e+38];"
         "Mode;class Tolvark::Data::CTQEnum;Once;FIXEDSET;Once,Loop;"
         "Extras;class Tolvark::Data::CTQParamContainer;<N/A>;NONFIXEDSET;<N/A>;";
     EXPECT_EQ(text.Str(), expected);
-    EXPECT_STREQ(e.m_CContainer.GetRange(), "Depth;class Tolvark::Data::CTQObject<int,int>;0;FIXEDSET;[0,8];");
+    EXPECT_STREQ(e.m_CContainer.GetRange(),
+                 "Depth;class Tolvark::Data::CTQObject<int,int>;0;FIXEDSET;[0,8];");
     EXPECT_EQ(Failure([&] { e.m_CContainer.FromString("x"); }), "Not supported!");
     EXPECT_EQ(Failure([&] { e.m_CContainer.Assign(e.m_CZoom); }), "Assign failed!");
 }
@@ -130,10 +138,13 @@ TEST(ParamBlock, ContainerRangeShowsGroupMembersOneLevelDeep)
     outer.Add(nested);
     nested->Add(new CTQParam(&b, "B"));
     container.Add(&outer);
-    const std::string group = "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
+    const std::string group =
+        "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
     EXPECT_EQ(std::string(container.GetRange()),
-              "Outer;" + group + ";<N/A>;FIXEDSET;<N/A>;A;class Tolvark::Data::CTQObject<int,int>;0;FIXEDSET;"
-              "[-2147483648,2147483647];Nested;" + group + ";<N/A>;FIXEDSET;<N/A>;");
+              "Outer;" + group +
+                  ";<N/A>;FIXEDSET;<N/A>;A;class Tolvark::Data::CTQObject<int,int>;0;FIXEDSET;"
+                  "[-2147483648,2147483647];Nested;" +
+                  group + ";<N/A>;FIXEDSET;<N/A>;");
     CTQParamContainer copy;
     copy.Assign(container);
     EXPECT_TRUE(copy.Equals(container));

@@ -23,7 +23,8 @@ inline std::vector<std::string>& UpdateTrace()
     return trace;
 }
 
-class CTestModifier : public Tolvark::DemoSys::CTQModifier<CTestModifier>, public Tolvark::DemoSys::CTQAnimatable {
+class CTestModifier : public Tolvark::DemoSys::CTQModifier<CTestModifier>,
+                      public Tolvark::DemoSys::CTQAnimatable {
 public:
     explicit CTestModifier(Tolvark::DemoSys::IEntityFactory* factory = nullptr) : CTQModifier(factory)
     {
@@ -48,11 +49,7 @@ public:
         CTQModifier::ClearInput(slot);
     }
 
-    template <class X>
-    void AddInput()
-    {
-        DeclareInput<X>();
-    }
+    template <class X> void AddInput() { DeclareInput<X>(); }
     void AddOutput(Tolvark::DemoSys::IModifierData* data) { DeclareOutput(data); }
 
     Tolvark::Data::CTQFloat m_CValue;
@@ -62,7 +59,8 @@ public:
 };
 
 // A linear key frame controller on float parameters.
-class CTestLerp : public Tolvark::DemoSys::CTQController<CTestLerp>, public Tolvark::DemoSys::CTQKeyFrameable {
+class CTestLerp : public Tolvark::DemoSys::CTQController<CTestLerp>,
+                  public Tolvark::DemoSys::CTQKeyFrameable {
 public:
     explicit CTestLerp(Tolvark::DemoSys::IEntityFactory* factory = nullptr) : CTQController(factory)
     {
@@ -87,7 +85,8 @@ public:
     }
     Tolvark::DemoSys::CTQKeyFrameable* GetKeyFrameable() override { return this; }
 
-    static void Lerp(void*, const KeyFrame& from, const KeyFrame& to, int t, Tolvark::DemoSys::CTQParam* param)
+    static void Lerp(void*, const KeyFrame& from, const KeyFrame& to, int t,
+                     Tolvark::DemoSys::CTQParam* param)
     {
         const float a = dynamic_cast<Tolvark::Data::CTQFloat*>(from.value)->Get();
         const float b = dynamic_cast<Tolvark::Data::CTQFloat*>(to.value)->Get();

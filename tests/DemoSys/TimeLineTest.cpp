@@ -73,9 +73,20 @@ TEST(TimeLine, ActiveItemLookups)
         CTQComplex* slot0;
         CTQComplex* slot1;
     } steps[] = {
-        {0, &a, &c},        {999, &a, &c},      {1500, &a, nullptr}, {1600, &a, nullptr}, {2500, &a, &d},
-        {4099, &a, nullptr}, {4100, &b, nullptr}, {7599, &b, nullptr}, {7600, nullptr, nullptr},
-        {50000, nullptr, nullptr}, {1000, &a, nullptr}, {1500, &a, nullptr}, {2999, &a, &d}, {10, &a, &c},
+        {0, &a, &c},
+        {999, &a, &c},
+        {1500, &a, nullptr},
+        {1600, &a, nullptr},
+        {2500, &a, &d},
+        {4099, &a, nullptr},
+        {4100, &b, nullptr},
+        {7599, &b, nullptr},
+        {7600, nullptr, nullptr},
+        {50000, nullptr, nullptr},
+        {1000, &a, nullptr},
+        {1500, &a, nullptr},
+        {2999, &a, &d},
+        {10, &a, &c},
     };
     for (const auto& step : steps) {
         auto* e0 = s0.FindActive(step.t);
@@ -103,7 +114,8 @@ TEST(TimeLine, SlotsItemsAndUpdateOrder)
     EXPECT_EQ(f.host.log.debug.text, "Creating sequencer item: 'complex 1' slot:1 start: 100 end: 200\r\n"
                                      "Creating sequencer item: 'Complex 0' slot:0 start: 0 end: 1000\r\n"
                                      "Creating sequencer item: 'Complex 0' slot:4 start: 0 end: 1000\r\n");
-    EXPECT_EQ(Failure([&] { f.demo.AddSequencerItem(0, "Nope", 0, 10); }), "FAILED: Couldn't find complex 'Nope'");
+    EXPECT_EQ(Failure([&] { f.demo.AddSequencerItem(0, "Nope", 0, 10); }),
+              "FAILED: Couldn't find complex 'Nope'");
     EXPECT_EQ(Failure([&] { f.demo.AddSequencerItem(5, "Complex 0", 0, 10); }), "Index out of bounds");
     EXPECT_EQ(Failure([&] { f.demo.EraseSequencerItem(1, 3); }), "Index out of bounds");
 
@@ -134,7 +146,8 @@ TEST(TimeLine, DemoLengthAndClear)
     EXPECT_EQ(f.demo.GetTimeLines().Size(), 2u);
     EXPECT_EQ(inner->GetTimeLineIndex(), 1);
     f.demo.SetDemoLength(133000);
-    for (CTQTimeLine* line : f.demo.GetTimeLines()) EXPECT_EQ(line->end, 133000);
+    for (CTQTimeLine* line : f.demo.GetTimeLines())
+        EXPECT_EQ(line->end, 133000);
     EXPECT_EQ(Failure([&] { f.demo.SetDemoLength(0); }), "Interval's length has been set negative!");
     EXPECT_EQ(f.demo.GetTimeLines()[1]->end, 133000);
 
@@ -175,8 +188,8 @@ TEST(TimeLineModifier, PlayTypes)
     EXPECT_EQ(inner("Stretch", 0, 1001, 50, 101), 500);
     EXPECT_EQ(inner("Stretch", 0, 1001, 100, 101), 1000);
     EXPECT_EQ(inner("Stretch", 100, 100, 50, 101), 100); // Stretch computes even without a range
-    EXPECT_EQ(inner("Stretch", 0, 1001, 5, 1), 0);        // a 1 ms item shows the start
-    EXPECT_EQ(inner("Loop", 3000, 3000, 500), 0);         // no range: inner time 0
+    EXPECT_EQ(inner("Stretch", 0, 1001, 5, 1), 0);       // a 1 ms item shows the start
+    EXPECT_EQ(inner("Loop", 3000, 3000, 500), 0);        // no range: inner time 0
 }
 
 TEST(TimeLineModifier, PlaysItsInnerTimeLineInsideItsItem)

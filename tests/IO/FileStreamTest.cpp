@@ -10,9 +10,9 @@
 #include <cstring>
 
 using namespace Tolvark::IO;
-using Tolvark::Data::CTQString;
 using pallomir::test::ReadFile;
 using pallomir::test::WriteFile;
+using Tolvark::Data::CTQString;
 
 namespace {
 constexpr std::int32_t kInputMode = TQ_MODE_IN | TQ_MODE_OPEN_EXISTING;

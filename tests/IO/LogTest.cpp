@@ -6,9 +6,9 @@
 
 #include <regex>
 
+using pallomir::test::ReadFile;
 using Tolvark::Data::Exceptions::CTQException;
 using Tolvark::IO::CTQLog;
-using pallomir::test::ReadFile;
 
 namespace {
 std::string Error()

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-using Tolvark::DemoSys::CTQStreamDispatcher;
 using pallomir::test::ReadFile;
 using pallomir::test::WriteFile;
+using Tolvark::DemoSys::CTQStreamDispatcher;
 
 namespace {
 struct DispatcherTest : ::testing::Test {

@@ -50,7 +50,8 @@ TEST_F(OGGTuneTest, VolumeIsClampedAndReachesTheBuffer)
 TEST_F(OGGTuneTest, OnlyOneInstanceAtATime)
 {
     auto first = std::make_unique<COGGPlayerModifier>(nullptr);
-    EXPECT_EQ(Failure([] { COGGPlayerModifier second(nullptr); }), "One instance of the OGG player is enough!");
+    EXPECT_EQ(Failure([] { COGGPlayerModifier second(nullptr); }),
+              "One instance of the OGG player is enough!");
     EXPECT_EQ(COGGPlayerModifier::InstanceCount(), 1);
     first.reset();
     EXPECT_EQ(COGGPlayerModifier::InstanceCount(), 0);

@@ -2,9 +2,9 @@
 #include "MusicPlayerFixture.h"
 
 #include "Data/Exceptions/CTQException.h"
-#include "Time/TQMusicClock.h"
 #include "Sound/CTQNamedEvent.h"
 #include "Sound/CTQNamedMutex.h"
+#include "Time/TQMusicClock.h"
 #include "support/TempDir.h"
 
 using namespace Tolvark;

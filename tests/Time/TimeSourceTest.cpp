@@ -1,10 +1,10 @@
+#include "Data/Exceptions/CTQException.h"
 #include "Time/CTQCycleCounterTimeSource.h"
 #include "Time/CTQFrameStopwatch.h"
 #include "Time/CTQGenInterval.h"
 #include "Time/CTQTimer.h"
 #include "Time/CTQTimerProvider.h"
 #include "Time/TQMusicClock.h"
-#include "Data/Exceptions/CTQException.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,8 @@ TEST(TimerProvider, ForwardsToTheMusicClockOrItsOwnCounter)
 TEST(FrameTimers, FramesPerSecondAndStopwatch)
 {
     CTQTimer timer(0);
-    for (std::uint32_t t = 10; t <= 200; t += 10) timer.Tick(t);
+    for (std::uint32_t t = 10; t <= 200; t += 10)
+        timer.Tick(t);
     EXPECT_EQ(timer.GetFPS(), 0.0f); // 200 ms have not passed yet
     timer.Tick(250);
     EXPECT_FLOAT_EQ(timer.GetFPS(), 1000.0f / 250.0f * 21.0f);

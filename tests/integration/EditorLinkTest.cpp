@@ -161,7 +161,8 @@ protected:
 
 std::string Le32(std::uint32_t v)
 {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+            static_cast<char>(v >> 24)};
 }
 
 // A 2 x 2 24-bit BMP of one colour.
@@ -198,7 +199,8 @@ TEST_F(EditorPicture, AnOverlayTheEditorMakesShowsItsImage)
     const std::string frame = LastFrame();
     ASSERT_FALSE(frame.empty());
     const std::string bytes = ReadFile(frame);
-    const Tolvark::Platform::TQImageResult decoded = Tolvark::Platform::TQDecodeImage(bytes.data(), bytes.size());
+    const Tolvark::Platform::TQImageResult decoded =
+        Tolvark::Platform::TQDecodeImage(bytes.data(), bytes.size());
     ASSERT_TRUE(decoded.Ok()) << decoded.error;
     const auto& surface = decoded.image.Surface();
     // Decoded colour images hold blue, green, red and a fourth byte a pixel.

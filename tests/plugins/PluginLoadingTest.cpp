@@ -138,9 +138,9 @@ TEST(Plugins, WithoutReplyOutputTypesAreRecordedAndTheDirectoryRestored)
         ASSERT_EQ(app.GetPluginSources().Size(), 2u) << separator;
         EXPECT_EQ(TypeNames(app.GetPluginSources()[0]),
                   (std::vector<std::string>{"OGG Tune", "$GLOBAL", "Misc\\TimeLine", "Entity Selector",
-                                            "Overlay", "Misc\\Text", "RenderTexture", "Hold Controller", "Lin Interpol",
-                                            "Catmull-Rom", "Perlin Noise", "Incoherent Noise", "Sine",
-                                            "Mixer (int)", "Mixer (float)", "Syncher"}));
+                                            "Overlay", "Misc\\Text", "RenderTexture", "Hold Controller",
+                                            "Lin Interpol", "Catmull-Rom", "Perlin Noise", "Incoherent Noise",
+                                            "Sine", "Mixer (int)", "Mixer (float)", "Syncher"}));
         EXPECT_EQ(TypeNames(app.GetPluginSources()[1]),
                   (std::vector<std::string>{"Faulty\\Misplaced", "Faulty\\Good", "$GLOBAL", "Faulty\\Knob"}));
     }
@@ -172,7 +172,9 @@ TEST(Plugins, MissingDirectoryListsTheBuiltInSourceOnly)
     // Only the built-in source is listed: its modifiers, then its controllers.
     const auto count = [&](const std::string& text) {
         std::size_t n = 0;
-        for (std::size_t at = out.bytes.find(text); at != std::string::npos; at = out.bytes.find(text, at + 1)) ++n;
+        for (std::size_t at = out.bytes.find(text); at != std::string::npos;
+             at = out.bytes.find(text, at + 1))
+            ++n;
         return n;
     };
     EXPECT_EQ(count("Loading plugin from '"), 2u);

@@ -7,8 +7,7 @@ namespace pallomir::test {
 
 // Works in a fresh directory for the scope's lifetime. Logs opened before are closed so
 // they reopen in the new directory, which lets a test check exactly what it wrote.
-template <class Log>
-class ScopedCwd {
+template <class Log> class ScopedCwd {
 public:
     ScopedCwd() : m_previous(std::filesystem::current_path())
     {

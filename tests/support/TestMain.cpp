@@ -17,7 +17,6 @@ int main(int argc, char** argv)
     std::filesystem::current_path(dir->path());
     const int rc = RUN_ALL_TESTS();
     std::filesystem::current_path(previous);
-    if (std::getenv("PALLOMIR_KEEP_TEST_DIRS"))
-        (void)dir.release();
+    if (std::getenv("PALLOMIR_KEEP_TEST_DIRS")) (void)dir.release();
     return rc;
 }

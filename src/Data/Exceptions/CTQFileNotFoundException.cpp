@@ -5,6 +5,7 @@ namespace Tolvark::Data::Exceptions {
 CTQFileNotFoundException::CTQFileNotFoundException(const CTQString& fileName, const CTQString& errorText)
     : CTQException(CTQString::Format("%o Filename: '%o'", errorText, fileName), "file not found exception"),
       m_fileName(fileName)
-{}
+{
+}
 
 } // namespace Tolvark::Data::Exceptions

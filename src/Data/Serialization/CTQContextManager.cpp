@@ -24,8 +24,7 @@ void WriteText(IO::ITQOStream<char>* stream, const std::string& text)
     IO::TQWrite(stream, ";");
 }
 
-template <class T>
-void WriteInteger(Info& info, IO::ITQOStream<char>* stream)
+template <class T> void WriteInteger(Info& info, IO::ITQOStream<char>* stream)
 {
     const T value = *info.Member<T>();
     if constexpr (std::is_signed_v<T>)
@@ -34,8 +33,7 @@ void WriteInteger(Info& info, IO::ITQOStream<char>* stream)
         WriteText(stream, std::to_string(static_cast<unsigned long long>(value)));
 }
 
-template <class T>
-void WriteReal(Info& info, IO::ITQOStream<char>* stream)
+template <class T> void WriteReal(Info& info, IO::ITQOStream<char>* stream)
 {
     WriteText(stream, TQGcvt(static_cast<double>(*info.Member<T>()), 12));
 }
@@ -46,8 +44,7 @@ void WriteString(Info& info, IO::ITQOStream<char>* stream)
 }
 
 // Integer readers: the narrow types keep the low bits of the runtime's parse.
-template <class T>
-void ReadInteger(Info& info, IO::ITQIStream<char>* stream)
+template <class T> void ReadInteger(Info& info, IO::ITQIStream<char>* stream)
 {
     const char* text = GetValue(stream);
     if constexpr (sizeof(T) == 8)
@@ -58,8 +55,7 @@ void ReadInteger(Info& info, IO::ITQIStream<char>* stream)
         *info.Member<T>() = static_cast<T>(static_cast<std::uint32_t>(TQAtol(text)));
 }
 
-template <class T>
-void ReadReal(Info& info, IO::ITQIStream<char>* stream)
+template <class T> void ReadReal(Info& info, IO::ITQIStream<char>* stream)
 {
     *info.Member<T>() = static_cast<T>(TQAtof(GetValue(stream)));
 }
@@ -74,8 +70,7 @@ void ReadLongDouble(Info&, IO::ITQIStream<char>*)
     throw Exceptions::CTQException("TQFromString failed. Type is not supported!");
 }
 
-template <class T>
-void WriteRaw(Info& info, IO::ITQOStream<char>* stream)
+template <class T> void WriteRaw(Info& info, IO::ITQOStream<char>* stream)
 {
     const T value = *info.Member<T>();
     char bytes[sizeof(T)];
@@ -83,8 +78,7 @@ void WriteRaw(Info& info, IO::ITQOStream<char>* stream)
     stream->Write(bytes, sizeof(T));
 }
 
-template <class T>
-void ReadRaw(Info& info, IO::ITQIStream<char>* stream)
+template <class T> void ReadRaw(Info& info, IO::ITQIStream<char>* stream)
 {
     char bytes[sizeof(T)];
     std::int32_t got = 0;
@@ -100,8 +94,7 @@ void ReadRaw(Info& info, IO::ITQIStream<char>* stream)
     std::memcpy(info.Member<T>(), bytes, sizeof(T));
 }
 
-template <class T>
-_sSerializationHandlerInfo Handler(TQWriter writer, TQReader reader)
+template <class T> _sSerializationHandlerInfo Handler(TQWriter writer, TQReader reader)
 {
     return _sSerializationHandlerInfo{CTQString(TQMemberTypeName<T>::value), writer, reader};
 }
@@ -169,7 +162,8 @@ Common::CTQSmartPtr<CTQSerializationContext> CTQContextManager::CreateContext(co
     else
         return context;
     if (const auto* handlers = m_handlers.Find(kindName))
-        for (const auto& h : *handlers) context->AddHandler(h.typeName, h.writer, h.reader);
+        for (const auto& h : *handlers)
+            context->AddHandler(h.typeName, h.writer, h.reader);
     return context;
 }
 

@@ -20,11 +20,10 @@ public:
 
 protected:
     // Registers a member; a later registration under the same name replaces the earlier.
-    template <class T>
-    void AddMember(const char* name, const T* member)
+    template <class T> void AddMember(const char* name, const T* member)
     {
-        m_members.Set(CTQString(name),
-                      std::make_shared<CTQSerializationSchema::_sObjInfo>(CTQSerializationSchema::Describe(name, member)));
+        m_members.Set(CTQString(name), std::make_shared<CTQSerializationSchema::_sObjInfo>(
+                                           CTQSerializationSchema::Describe(name, member)));
     }
 
 private:

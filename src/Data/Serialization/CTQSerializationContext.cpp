@@ -39,9 +39,9 @@ void CTQSerializationContext::Process(CTQSerializationSchema::_sObjInfo& info, b
             return;
         }
     }
-    throw Exceptions::CTQException(CTQString::Format(
-        reading ? "Could not deserialize object %s of type %s" : "Could not serialize object %s of type %s",
-        info.name, info.typeName));
+    throw Exceptions::CTQException(CTQString::Format(reading ? "Could not deserialize object %s of type %s"
+                                                             : "Could not serialize object %s of type %s",
+                                                     info.name, info.typeName));
 }
 
 } // namespace Tolvark::Data::Serialization

@@ -11,12 +11,10 @@ namespace Tolvark::Data::Serialization {
 class CTQSerializable;
 
 // The type-name text of a member pointer type (const T*).
-template <class T>
-struct TQMemberTypeName;
+template <class T> struct TQMemberTypeName;
 
 #define TQ_MEMBER_TYPE_NAME(T, TEXT)                                                                         \
-    template <>                                                                                              \
-    struct TQMemberTypeName<T> {                                                                             \
+    template <> struct TQMemberTypeName<T> {                                                                 \
         static constexpr const char* value = TEXT;                                                           \
     }
 
@@ -44,16 +42,14 @@ public:
         // Holds the member pointer as const T*.
         CTQAny object;
 
-        template <class T>
-        T* Member()
+        template <class T> T* Member()
         {
             // Readers write through the pointer the owner registered for them.
             return const_cast<T*>(*any_cast<const T*>(&object));
         }
     };
 
-    template <class T>
-    static _sObjInfo Describe(const char* name, const T* member)
+    template <class T> static _sObjInfo Describe(const char* name, const T* member)
     {
         return _sObjInfo{CTQString(name), CTQString(TQMemberTypeName<T>::value), CTQAny(member)};
     }

@@ -105,7 +105,8 @@ std::string TQCheckPngChunkLengths(const void* data, std::size_t size)
     while (pos + 8 <= size) {
         if (std::memcmp(bytes + pos + 4, "IEND", 4) == 0) break;
         const std::uint64_t length = ReadBe32(bytes + pos);
-        if (length > size - pos - 8) return "PNG image could not be decoded: a chunk runs past the end of the file";
+        if (length > size - pos - 8)
+            return "PNG image could not be decoded: a chunk runs past the end of the file";
         pos += static_cast<std::size_t>(length) + 12;
     }
     return {};
