@@ -28,8 +28,8 @@ void InitialiseGlslangOnce()
 
 EShMessages Messages()
 {
-    return static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible |
-                                    EShMsgHlslLegalization);
+    return static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
+                                    EShMsgHlslDX9Compatible | EShMsgHlslLegalization);
 }
 
 // HLSL source to SPIR-V; false with the compiler's messages in errors.
@@ -61,6 +61,11 @@ bool HlslToSpirv(const std::string& source, const std::string& entryPoint, Shade
         errors = program.getInfoLog();
         return false;
     }
+    // glslang makes an empty program when the entry point is missing.
+    if (program.getIntermediate(language)->getNumEntryPoints() == 0) {
+        errors = "entry point '" + entryPoint + "' not found";
+        return false;
+    }
     glslang::SpvOptions options;
     options.disableOptimizer = false; // legalisation of HLSL runs inside the optimiser
     spv::SpvBuildLogger logger;
@@ -76,10 +81,14 @@ bool HlslToSpirv(const std::string& source, const std::string& entryPoint, Shade
 std::string Widen(const std::string& expression, unsigned components)
 {
     switch (components) {
-    case 1: return "vec4(" + expression + ", 0.0, 0.0, 1.0)";
-    case 2: return "vec4(" + expression + ", 0.0, 1.0)";
-    case 3: return "vec4(" + expression + ", 1.0)";
-    default: return expression;
+    case 1:
+        return "vec4(" + expression + ", 0.0, 0.0, 1.0)";
+    case 2:
+        return "vec4(" + expression + ", 0.0, 1.0)";
+    case 3:
+        return "vec4(" + expression + ", 1.0)";
+    default:
+        return expression;
     }
 }
 
@@ -100,7 +109,9 @@ struct Interface {
 
 class Translator {
 public:
-    Translator(std::vector<unsigned> spirv, ShaderStage stage) : m_compiler(std::move(spirv)), m_stage(stage) {}
+    Translator(std::vector<unsigned> spirv, ShaderStage stage) : m_compiler(std::move(spirv)), m_stage(stage)
+    {
+    }
 
     bool Run(CompiledShader& out, std::string& errors)
     {
@@ -142,7 +153,8 @@ private:
             m_compiler.set_name(block.id, kGlobalsName);
             m_interface.demoted.push_back(kGlobalsName);
             RegisterGlobals globals(m_compiler, RegisterFile());
-            if (!globals.Describe(block.base_type_id, kGlobalsName, out.constants, m_interface.before, errors))
+            if (!globals.Describe(block.base_type_id, kGlobalsName, out.constants, m_interface.before,
+                                  errors))
                 return false;
         }
         return true;
@@ -161,10 +173,18 @@ private:
             info.name = sampler.name;
             info.stage = stage;
             switch (type.image.dim) {
-            case spv::Dim1D: info.kind = SamplerInfo::Kind::Tex1D; break;
-            case spv::Dim3D: info.kind = SamplerInfo::Kind::Tex3D; break;
-            case spv::DimCube: info.kind = SamplerInfo::Kind::Cube; break;
-            default: info.kind = SamplerInfo::Kind::Tex2D; break;
+            case spv::Dim1D:
+                info.kind = SamplerInfo::Kind::Tex1D;
+                break;
+            case spv::Dim3D:
+                info.kind = SamplerInfo::Kind::Tex3D;
+                break;
+            case spv::DimCube:
+                info.kind = SamplerInfo::Kind::Cube;
+                break;
+            default:
+                info.kind = SamplerInfo::Kind::Tex2D;
+                break;
             }
             if (!type.array.empty()) {
                 errors = "arrays of samplers are not supported (" + sampler.name + ")";
@@ -191,7 +211,8 @@ private:
 
     bool Semantic(const spirv_cross::Resource& variable, ShaderSemantic& semantic, std::string& errors) const
     {
-        const std::string text = m_compiler.get_decoration_string(variable.id, spv::DecorationHlslSemanticGOOGLE);
+        const std::string text =
+            m_compiler.get_decoration_string(variable.id, spv::DecorationHlslSemanticGOOGLE);
         if (!ParseShaderSemantic(text, semantic)) {
             errors = "'" + variable.name + "' has no semantic the device knows (" + text + ")";
             return false;
@@ -236,7 +257,8 @@ private:
         return true;
     }
 
-    bool VertexOutput(const spirv_cross::Resource& output, const ShaderSemantic& semantic, unsigned components)
+    bool VertexOutput(const spirv_cross::Resource& output, const ShaderSemantic& semantic,
+                      unsigned components)
     {
         if (semantic.usage == "POSITION") {
             m_compiler.set_decoration(output.id, spv::DecorationBuiltIn, spv::BuiltInPosition);
@@ -274,18 +296,21 @@ private:
     std::string Finish(std::string glsl) const
     {
         for (const std::string& name : m_interface.demoted) {
-            const std::regex declaration("^(?:layout\\([^)]*\\) )?(?:uniform|in|out) ([^;\\n]+ " + name + ";)$",
+            const std::regex declaration("^(?:layout\\([^)]*\\) )?(?:uniform|in|out) ([^;\\n]+ " + name +
+                                             ";)$",
                                          std::regex::multiline);
             glsl = std::regex_replace(glsl, declaration, "$1");
         }
         const std::string main = "void main()";
         const size_t at = glsl.find(main);
-        if (at != std::string::npos) glsl.replace(at, main.size(), std::string("void ") + kUserMainName + "()");
+        if (at != std::string::npos)
+            glsl.replace(at, main.size(), std::string("void ") + kUserMainName + "()");
         glsl += "\n";
         if (m_hasGlobals)
             glsl += m_stage == ShaderStage::Vertex ? gfx::kVertexConstantsGlsl : gfx::kPixelConstantsGlsl;
         glsl += m_interface.declarations;
-        glsl += "void main()\n{\n" + m_interface.before + "    " + kUserMainName + "();\n" + m_interface.after + "}\n";
+        glsl += "void main()\n{\n" + m_interface.before + "    " + kUserMainName + "();\n" +
+                m_interface.after + "}\n";
         return glsl;
     }
 
@@ -310,7 +335,8 @@ bool ParseShaderProfile(const std::string& text, ShaderProfile& profile)
     return true;
 }
 
-HlslCompileResult CompileHlsl(const std::string& source, const std::string& entryPoint, const std::string& profile)
+HlslCompileResult CompileHlsl(const std::string& source, const std::string& entryPoint,
+                              const std::string& profile)
 {
     HlslCompileResult result;
     ShaderProfile parsed;

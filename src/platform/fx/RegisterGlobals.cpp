@@ -18,7 +18,8 @@ std::string VectorType(const char* prefix, const char* scalar, unsigned componen
 } // namespace
 
 bool RegisterGlobals::Describe(spirv_cross::TypeID block, const std::string& variable,
-                               std::vector<ConstantInfo>& constants, std::string& statements, std::string& errors)
+                               std::vector<ConstantInfo>& constants, std::string& statements,
+                               std::string& errors)
 {
     const spirv_cross::SPIRType& type = m_compiler.get_type(block);
     for (unsigned i = 0; i < type.member_types.size(); ++i) {
@@ -36,15 +37,17 @@ bool RegisterGlobals::Describe(spirv_cross::TypeID block, const std::string& var
     return true;
 }
 
-bool RegisterGlobals::Member(const spirv_cross::SPIRType& parent, unsigned index, const std::string& expression,
-                             unsigned offset, std::string& statements, std::string& errors)
+bool RegisterGlobals::Member(const spirv_cross::SPIRType& parent, unsigned index,
+                             const std::string& expression, unsigned offset, std::string& statements,
+                             std::string& errors)
 {
     const spirv_cross::SPIRType& type = m_compiler.get_type(parent.member_types[index]);
     offset += m_compiler.type_struct_member_offset(parent, index);
     const bool matrix = type.columns > 1;
     const unsigned matrixStride = matrix ? m_compiler.type_struct_member_matrix_stride(parent, index) : 0;
     const bool rowMajor = m_compiler.has_member_decoration(parent.self, index, spv::DecorationRowMajor);
-    if (type.array.empty()) return Value(type, expression, offset, matrixStride, rowMajor, statements, errors);
+    if (type.array.empty())
+        return Value(type, expression, offset, matrixStride, rowMajor, statements, errors);
     if (type.array.size() > 1 || !type.array_size_literal[0]) {
         errors = "arrays of arrays and arrays sized at run time cannot be globals (" +
                  m_compiler.get_member_name(parent.self, index) + ")";
@@ -54,15 +57,18 @@ bool RegisterGlobals::Member(const spirv_cross::SPIRType& parent, unsigned index
     const spirv_cross::SPIRType& element = m_compiler.get_type(type.parent_type);
     for (unsigned k = 0; k < type.array[0]; ++k) {
         const std::string item = expression + "[" + std::to_string(k) + "]";
-        if (!Value(element, item, offset + k * stride, matrixStride, rowMajor, statements, errors)) return false;
+        if (!Value(element, item, offset + k * stride, matrixStride, rowMajor, statements, errors))
+            return false;
     }
     return true;
 }
 
 bool RegisterGlobals::Value(const spirv_cross::SPIRType& type, const std::string& expression, unsigned offset,
-                            unsigned matrixStride, bool rowMajor, std::string& statements, std::string& errors)
+                            unsigned matrixStride, bool rowMajor, std::string& statements,
+                            std::string& errors)
 {
-    if (type.basetype == spirv_cross::SPIRType::Struct) return Struct(type, expression, offset, statements, errors);
+    if (type.basetype == spirv_cross::SPIRType::Struct)
+        return Struct(type, expression, offset, statements, errors);
     std::string value;
     if (type.columns > 1) {
         if (type.basetype != spirv_cross::SPIRType::Float) {
@@ -76,7 +82,8 @@ bool RegisterGlobals::Value(const spirv_cross::SPIRType& type, const std::string
         std::string list;
         for (unsigned v = 0; v < vectors; ++v)
             list += (v ? ", " : "") + Vector(offset + v * matrixStride, components);
-        const std::string built = "mat" + std::to_string(vectors) + "x" + std::to_string(components) + "(" + list + ")";
+        const std::string built =
+            "mat" + std::to_string(vectors) + "x" + std::to_string(components) + "(" + list + ")";
         value = rowMajor ? "transpose(" + built + ")" : built;
     } else {
         value = Convert(type, Vector(offset, type.vecsize));
@@ -89,8 +96,8 @@ bool RegisterGlobals::Value(const spirv_cross::SPIRType& type, const std::string
     return true;
 }
 
-bool RegisterGlobals::Struct(const spirv_cross::SPIRType& type, const std::string& expression, unsigned offset,
-                             std::string& statements, std::string& errors)
+bool RegisterGlobals::Struct(const spirv_cross::SPIRType& type, const std::string& expression,
+                             unsigned offset, std::string& statements, std::string& errors)
 {
     for (unsigned i = 0; i < type.member_types.size(); ++i) {
         if (!Member(type, i, expression + "." + MemberName(i), offset, statements, errors)) return false;
@@ -120,12 +127,17 @@ std::string RegisterGlobals::Convert(const spirv_cross::SPIRType& type, const st
 {
     const unsigned n = type.vecsize;
     switch (type.basetype) {
-    case spirv_cross::SPIRType::Float: return floats;
-    case spirv_cross::SPIRType::Int: return VectorType("i", "int", n) + "(" + floats + ")";
-    case spirv_cross::SPIRType::UInt: return VectorType("u", "uint", n) + "(" + floats + ")";
+    case spirv_cross::SPIRType::Float:
+        return floats;
+    case spirv_cross::SPIRType::Int:
+        return VectorType("i", "int", n) + "(" + floats + ")";
+    case spirv_cross::SPIRType::UInt:
+        return VectorType("u", "uint", n) + "(" + floats + ")";
     case spirv_cross::SPIRType::Boolean:
-        return n == 1 ? "(" + floats + " != 0.0)" : "notEqual(" + floats + ", vec" + std::to_string(n) + "(0.0))";
-    default: return {};
+        return n == 1 ? "(" + floats + " != 0.0)"
+                      : "notEqual(" + floats + ", vec" + std::to_string(n) + "(0.0))";
+    default:
+        return {};
     }
 }
 

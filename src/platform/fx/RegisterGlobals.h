@@ -25,8 +25,8 @@ public:
     // GLSL that fills `variable` (the block's variable) from the registers. Renames the
     // members so that no name of the source can clash with GLSL. False with a reason when
     // a member cannot be placed (for example arrays of arrays).
-    bool Describe(spirv_cross::TypeID block, const std::string& variable, std::vector<ConstantInfo>& constants,
-                  std::string& statements, std::string& errors);
+    bool Describe(spirv_cross::TypeID block, const std::string& variable,
+                  std::vector<ConstantInfo>& constants, std::string& statements, std::string& errors);
 
 private:
     bool Member(const spirv_cross::SPIRType& parent, unsigned index, const std::string& expression,

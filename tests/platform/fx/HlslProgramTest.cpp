@@ -10,7 +10,7 @@ namespace {
 using gfx::test::LVertex;
 
 const char* const kVertexSource = R"(
-float4x4 WVP : register(c0);
+MAJOR float4x4 WVP : register(c0);
 float4 tint;
 struct VOut { float4 pos : POSITION; float2 uv : TEXCOORD0; float4 col : COLOR0; };
 VOut vsmain(float4 p : POSITION, float4 c : COLOR0, float2 uv : TEXCOORD0)
@@ -41,9 +41,28 @@ const ConstantInfo* Find(const CompiledShader& shader, const std::string& name)
     return nullptr;
 }
 
-TEST(HlslPrograms, CompiledFunctionsDrawWithTheirConstantsAndSamplers)
+// Row-vector convention, as the effect framework stores matrices for mul(p, M): x' =
+// 0.5·x + 0.5 moves the quad to the right half. A column-major matrix (the default) keeps a
+// column in each register, a row-major one a row.
+struct MatrixCase {
+    const char* major;
+    float registers[16];
+} const kMatrixCases[] = {
+    {"", {0.5f, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+    {"row_major", {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1}},
+};
+
+class HlslPrograms : public ::testing::TestWithParam<MatrixCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Majors, HlslPrograms, ::testing::ValuesIn(kMatrixCases), [](const auto& info) {
+    return std::string(*info.param.major ? "RowMajor" : "ColumnMajor");
+});
+
+TEST_P(HlslPrograms, CompiledFunctionsDrawWithTheirConstantsAndSamplers)
 {
-    const HlslCompileResult vs = CompileHlsl(kVertexSource, "vsmain", "vs_2_0");
+    std::string source = kVertexSource;
+    source.replace(source.find("MAJOR"), 5, GetParam().major);
+    const HlslCompileResult vs = CompileHlsl(source, "vsmain", "vs_2_0");
     ASSERT_TRUE(vs.ok) << vs.errors;
     const HlslCompileResult ps = CompileHlsl(kPixelSource, "psmain", "ps_2_0");
     ASSERT_TRUE(ps.ok) << ps.errors;
@@ -64,10 +83,7 @@ TEST(HlslPrograms, CompiledFunctionsDrawWithTheirConstantsAndSamplers)
     device->SetVertexShader(vertexShader.get());
     device->SetPixelShader(pixelShader.get());
 
-    // Row-vector convention, as the effect framework stores matrices for mul(p, M): x' =
-    // 0.5·x + 0.5 moves the quad to the right half; its registers are the columns.
-    const float columns[16] = {0.5f, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    ASSERT_EQ(device->SetVertexShaderConstantF(0, columns, 4), gfx::S_OK_RESULT);
+    ASSERT_EQ(device->SetVertexShaderConstantF(0, GetParam().registers, 4), gfx::S_OK_RESULT);
     const float tintValue[4] = {1, 1, 0, 1};
     device->SetVertexShaderConstantF(tint->firstRegister, tintValue, 1);
     const float scale[4] = {1, 1, 1, 1};
