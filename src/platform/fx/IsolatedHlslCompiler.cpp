@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -124,6 +125,9 @@ void WriteAll(int fd, const std::string& bytes)
 [[noreturn]] void RunChild(int fd, const std::string& source, const std::string& entryPoint,
                            const std::string& profile)
 {
+    // What a crashing compiler prints is of no use to a player; its failure is reported.
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, STDERR_FILENO);
     WriteAll(fd, Encode(CompileHlsl(source, entryPoint, profile)));
     close(fd);
     _exit(0); // no exit handlers or destructors of the parent's objects in the copy
