@@ -19,6 +19,7 @@ namespace {
 constexpr int kHlslVersion = 100;
 const char* const kGlobalsName = "pm_globals";
 const char* const kUserMainName = "pm_hlsl_main";
+constexpr unsigned kGlobalsBinding = 64;
 
 void InitialiseGlslangOnce()
 {
@@ -51,6 +52,8 @@ bool HlslToSpirv(const std::string& source, const std::string& entryPoint, Shade
     shader.setEnvTargetHlslFunctionality1();
     shader.setAutoMapLocations(true);
     shader.setAutoMapBindings(true);
+    // The globals block must not take sampler slot 0: samplers number from s0 as in Direct3D.
+    shader.setShiftBinding(glslang::EResUbo, kGlobalsBinding);
     if (!shader.parse(GetDefaultResources(), kHlslVersion, false, Messages())) {
         errors = shader.getInfoLog();
         return false;
@@ -64,6 +67,10 @@ bool HlslToSpirv(const std::string& source, const std::string& entryPoint, Shade
     // glslang makes an empty program when the entry point is missing.
     if (program.getIntermediate(language)->getNumEntryPoints() == 0) {
         errors = "entry point '" + entryPoint + "' not found";
+        return false;
+    }
+    if (!program.mapIO()) { // samplers without register(sN) take the free slots
+        errors = program.getInfoLog();
         return false;
     }
     glslang::SpvOptions options;

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace pallomir::fx {
 namespace {
@@ -85,6 +86,23 @@ float4 psmain(float2 uv : TEXCOORD1, float3 r : TEXCOORD2) : COLOR
                              "pm_in_TEXCOORD1 = v_TEXCOORD1.xy;", "pm_globals.pm_m1[1].pm_m1 = ps_c[13].xyz;",
                              "uniform PmPixelConstants", "out vec4 pm_out_COLOR0;"})
         EXPECT_THAT(result.shader.glsl, HasSubstr(part));
+}
+
+TEST(HlslCompiler, SamplersWithoutRegisterTakeTheFreeStages)
+{
+    const char* source = R"(
+float4 k;
+sampler2D a;
+sampler2D b : register(s0);
+sampler3D c;
+float4 psmain(float3 uv : TEXCOORD0) : COLOR { return (tex2D(a, uv.xy) + tex2D(b, uv.xy) + tex3D(c, uv)) * k; }
+)";
+    const HlslCompileResult result = CompileHlsl(source, "psmain", "ps_2_0");
+    ASSERT_TRUE(result.ok) << result.errors;
+    std::map<std::string, unsigned> stages;
+    for (const SamplerInfo& sampler : result.shader.samplers)
+        stages[sampler.name] = sampler.stage;
+    EXPECT_EQ(stages, (std::map<std::string, unsigned>{{"a", 1}, {"b", 0}, {"c", 2}}));
 }
 
 TEST(HlslCompiler, FailuresComeBackAsText)

@@ -110,5 +110,51 @@ TEST_P(HlslPrograms, CompiledFunctionsDrawWithTheirConstantsAndSamplers)
     EXPECT_EQ(gfx::test::PixelAt(gfx::test::ReadBack(*device), 8, 5, 4), 0xFFFFFF00u);
 }
 
+TEST(HlslProgramLinks, EffectStyleFunctionsBecomeProgramsTheDeviceDrawsWith)
+{
+    // What effect files of the time write: semantics and annotations on globals, structures
+    // in and out, fog and point size, projective, level and volume lookups.
+    const char* source = R"(
+float4x4 matWVP : WORLDVIEWPROJECTION;
+float time : TIME < string UIName = "Time"; float UIMin = 0; >;
+half4 tint = {1, 1, 1, 1};
+static const float3 lum = float3(0.3, 0.59, 0.11);
+sampler2D s0;
+sampler3D vol;
+struct VIn { float4 p : POSITION; float4 c : COLOR; float4 uv : TEXCOORD0; };
+struct VOut { float4 p : POSITION; float4 c : COLOR; float4 uv : TEXCOORD0; float fog : FOG; float size : PSIZE; };
+VOut vs(VIn i)
+{
+    VOut o;
+    o.p = mul(i.p, matWVP); o.c = i.c * tint; o.uv = i.uv + time; o.fog = 1; o.size = 2;
+    return o;
+}
+float4 ps(float4 uv : TEXCOORD0, float4 c : COLOR) : COLOR
+{
+    float4 a = tex2Dproj(s0, uv) + tex2Dlod(s0, float4(uv.xy, 0, 1)) + tex3D(vol, uv.xyz);
+    return lerp(a, dot(a.rgb, lum), saturate(time)) * c;
+}
+)";
+    const HlslCompileResult vs = CompileHlsl(source, "vs", "vs_1_1");
+    ASSERT_TRUE(vs.ok) << vs.errors;
+    const HlslCompileResult ps = CompileHlsl(source, "ps", "ps_2_0");
+    ASSERT_TRUE(ps.ok) << ps.errors;
+    auto device = gfx::test::MakeDevice(8, 8);
+    ASSERT_TRUE(device);
+    auto vertexShader = device->CreateVertexShader(vs.shader.glsl);
+    ASSERT_TRUE(vertexShader) << device->LastError() << vs.shader.glsl;
+    auto pixelShader = device->CreatePixelShader(ps.shader.glsl);
+    ASSERT_TRUE(pixelShader) << device->LastError() << ps.shader.glsl;
+    device->SetVertexShader(vertexShader.get());
+    device->SetPixelShader(pixelShader.get());
+    const LVertex quad[] = {{-1, 1, 0, 0xFFFFFFFF, 0, 0},
+                            {1, 1, 0, 0xFFFFFFFF, 1, 0},
+                            {-1, -1, 0, 0xFFFFFFFF, 0, 1},
+                            {1, -1, 0, 0xFFFFFFFF, 1, 1}};
+    device->SetFVF(gfx::test::kLFvf);
+    EXPECT_EQ(device->DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex)), gfx::S_OK_RESULT)
+        << device->LastError();
+}
+
 } // namespace
 } // namespace pallomir::fx
