@@ -1,0 +1,63 @@
+#pragma once
+// Compiles one HLSL shader function (Direct3D 9 profiles: vs_1_1 ... vs_3_0, ps_1_1 ...
+// ps_3_0) into GLSL 3.30 that keeps the device's program contract (ShaderInterface.h):
+// vertex inputs in_<USAGE><n>, values passed on as v_<SEMANTIC><n> vec4s, samplers pm_s<n>
+// for sampler register n, and the global constants read from the constant registers vs_c /
+// ps_c at the registers the compiler gave them (register(cN) where the source says so).
+#include <string>
+#include <vector>
+
+namespace pallomir::fx {
+
+enum class ShaderStage { Vertex, Pixel };
+
+struct ShaderProfile {
+    ShaderStage stage = ShaderStage::Vertex;
+    int major = 2;
+    int minor = 0;
+};
+
+// "vs_2_0", "ps_1_4", "vs_3_0" ... (any letter case); false for anything else.
+bool ParseShaderProfile(const std::string& text, ShaderProfile& profile);
+
+// Where one global of the shader lives in the constant registers.
+struct ConstantInfo {
+    std::string name;
+    unsigned firstRegister = 0; // c<firstRegister>
+    unsigned component = 0;     // first component within that register (0 = x)
+    unsigned registerCount = 1; // registers it spans
+};
+
+struct SamplerInfo {
+    std::string name;
+    unsigned stage = 0; // sampler register s<stage>
+    enum class Kind { Tex1D, Tex2D, Tex3D, Cube } kind = Kind::Tex2D;
+};
+
+// A vertex input by its semantic: usage name upper-case without index ("POSITION",
+// "TEXCOORD", "NORMAL" ...) and the index.
+struct VertexInputInfo {
+    std::string usage;
+    unsigned index = 0;
+};
+
+struct CompiledShader {
+    ShaderStage stage = ShaderStage::Vertex;
+    std::string glsl;
+    std::vector<ConstantInfo> constants;
+    std::vector<SamplerInfo> samplers;
+    std::vector<VertexInputInfo> inputs; // vertex programs only
+};
+
+struct HlslCompileResult {
+    bool ok = false;
+    std::string errors; // the compiler's messages, with line numbers of the source
+    CompiledShader shader;
+};
+
+// Compiles in this process. glslang can crash on some inputs (see
+// CompileHlslIsolated); use this where the source is known to be sound.
+HlslCompileResult CompileHlsl(const std::string& source, const std::string& entryPoint,
+                              const std::string& profile);
+
+} // namespace pallomir::fx

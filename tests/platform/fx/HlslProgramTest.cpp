@@ -1,0 +1,160 @@
+#include "GfxTestSupport.h"
+
+#include "platform/fx/HlslCompiler.h"
+
+#include <gtest/gtest.h>
+
+namespace pallomir::fx {
+namespace {
+
+using gfx::test::LVertex;
+
+const char* const kVertexSource = R"(
+MAJOR float4x4 WVP : register(c0);
+float4 tint;
+struct VOut { float4 pos : POSITION; float2 uv : TEXCOORD0; float4 col : COLOR0; };
+VOut vsmain(float4 p : POSITION, float4 c : COLOR0, float2 uv : TEXCOORD0)
+{
+    VOut o;
+    o.pos = mul(p, WVP);
+    o.uv = uv;
+    o.col = c * tint;
+    return o;
+}
+)";
+
+const char* const kPixelSource = R"(
+sampler2D tex : register(s0);
+float4 scale : register(c2);
+bool useTexture;
+float4 psmain(float2 uv : TEXCOORD0, float4 col : COLOR0) : COLOR
+{
+    float4 t = useTexture ? tex2D(tex, uv) : float4(1, 1, 1, 1);
+    return t * col * scale;
+}
+)";
+
+const ConstantInfo* Find(const CompiledShader& shader, const std::string& name)
+{
+    for (const ConstantInfo& c : shader.constants)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+// Row-vector convention, as the effect framework stores matrices for mul(p, M): x' =
+// 0.5·x + 0.5 moves the quad to the right half. A column-major matrix (the default) keeps a
+// column in each register, a row-major one a row.
+struct MatrixCase {
+    const char* major;
+    float registers[16];
+} const kMatrixCases[] = {
+    {"", {0.5f, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+    {"row_major", {0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1}},
+};
+
+class HlslPrograms : public ::testing::TestWithParam<MatrixCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Majors, HlslPrograms, ::testing::ValuesIn(kMatrixCases), [](const auto& info) {
+    return std::string(*info.param.major ? "RowMajor" : "ColumnMajor");
+});
+
+TEST_P(HlslPrograms, CompiledFunctionsDrawWithTheirConstantsAndSamplers)
+{
+    std::string source = kVertexSource;
+    source.replace(source.find("MAJOR"), 5, GetParam().major);
+    const HlslCompileResult vs = CompileHlsl(source, "vsmain", "vs_2_0");
+    ASSERT_TRUE(vs.ok) << vs.errors;
+    const HlslCompileResult ps = CompileHlsl(kPixelSource, "psmain", "ps_2_0");
+    ASSERT_TRUE(ps.ok) << ps.errors;
+    const ConstantInfo* tint = Find(vs.shader, "tint");
+    const ConstantInfo* useTexture = Find(ps.shader, "useTexture");
+    ASSERT_TRUE(tint && useTexture);
+
+    auto device = gfx::test::MakeDevice(8, 8);
+    ASSERT_TRUE(device);
+    auto vertexShader = device->CreateVertexShader(vs.shader.glsl);
+    ASSERT_TRUE(vertexShader) << device->LastError() << vs.shader.glsl;
+    auto pixelShader = device->CreatePixelShader(ps.shader.glsl);
+    ASSERT_TRUE(pixelShader) << device->LastError() << ps.shader.glsl;
+    auto texture = gfx::test::MakeTexture(*device, 1, 1, {0xFF00FFFF});
+    device->SetTexture(0, texture.get());
+    device->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    device->SetRenderState(gfx::RS_ZENABLE, 0);
+    device->SetVertexShader(vertexShader.get());
+    device->SetPixelShader(pixelShader.get());
+
+    ASSERT_EQ(device->SetVertexShaderConstantF(0, GetParam().registers, 4), gfx::S_OK_RESULT);
+    const float tintValue[4] = {1, 1, 0, 1};
+    device->SetVertexShaderConstantF(tint->firstRegister, tintValue, 1);
+    const float scale[4] = {1, 1, 1, 1};
+    device->SetPixelShaderConstantF(2, scale, 1);
+    float flags[4] = {};
+    flags[useTexture->component] = 1.0f;
+    device->SetPixelShaderConstantF(useTexture->firstRegister, flags, 1);
+
+    const LVertex quad[] = {{-1, 1, 0, 0xFFFFFFFF, 0, 0},
+                            {1, 1, 0, 0xFFFFFFFF, 1, 0},
+                            {-1, -1, 0, 0xFFFFFFFF, 0, 1},
+                            {1, -1, 0, 0xFFFFFFFF, 1, 1}};
+    device->SetFVF(gfx::test::kLFvf);
+    device->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex)), gfx::S_OK_RESULT)
+        << device->LastError();
+    auto pixels = gfx::test::ReadBack(*device);
+    EXPECT_EQ(gfx::test::PixelAt(pixels, 8, 2, 4), 0xFF000000u);
+    EXPECT_EQ(gfx::test::PixelAt(pixels, 8, 5, 4), 0xFF00FF00u); // texel (0,1,1) x tint (1,1,0)
+
+    flags[useTexture->component] = 0.0f;
+    device->SetPixelShaderConstantF(useTexture->firstRegister, flags, 1);
+    device->DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex));
+    EXPECT_EQ(gfx::test::PixelAt(gfx::test::ReadBack(*device), 8, 5, 4), 0xFFFFFF00u);
+}
+
+TEST(HlslProgramLinks, EffectStyleFunctionsBecomeProgramsTheDeviceDrawsWith)
+{
+    // What effect files of the time write: semantics and annotations on globals, structures
+    // in and out, fog and point size, projective, level and volume lookups.
+    const char* source = R"(
+float4x4 matWVP : WORLDVIEWPROJECTION;
+float time : TIME < string UIName = "Time"; float UIMin = 0; >;
+half4 tint = {1, 1, 1, 1};
+static const float3 lum = float3(0.3, 0.59, 0.11);
+sampler2D s0;
+sampler3D vol;
+struct VIn { float4 p : POSITION; float4 c : COLOR; float4 uv : TEXCOORD0; };
+struct VOut { float4 p : POSITION; float4 c : COLOR; float4 uv : TEXCOORD0; float fog : FOG; float size : PSIZE; };
+VOut vs(VIn i)
+{
+    VOut o;
+    o.p = mul(i.p, matWVP); o.c = i.c * tint; o.uv = i.uv + time; o.fog = 1; o.size = 2;
+    return o;
+}
+float4 ps(float4 uv : TEXCOORD0, float4 c : COLOR) : COLOR
+{
+    float4 a = tex2Dproj(s0, uv) + tex2Dlod(s0, float4(uv.xy, 0, 1)) + tex3D(vol, uv.xyz);
+    return lerp(a, dot(a.rgb, lum), saturate(time)) * c;
+}
+)";
+    const HlslCompileResult vs = CompileHlsl(source, "vs", "vs_1_1");
+    ASSERT_TRUE(vs.ok) << vs.errors;
+    const HlslCompileResult ps = CompileHlsl(source, "ps", "ps_2_0");
+    ASSERT_TRUE(ps.ok) << ps.errors;
+    auto device = gfx::test::MakeDevice(8, 8);
+    ASSERT_TRUE(device);
+    auto vertexShader = device->CreateVertexShader(vs.shader.glsl);
+    ASSERT_TRUE(vertexShader) << device->LastError() << vs.shader.glsl;
+    auto pixelShader = device->CreatePixelShader(ps.shader.glsl);
+    ASSERT_TRUE(pixelShader) << device->LastError() << ps.shader.glsl;
+    device->SetVertexShader(vertexShader.get());
+    device->SetPixelShader(pixelShader.get());
+    const LVertex quad[] = {{-1, 1, 0, 0xFFFFFFFF, 0, 0},
+                            {1, 1, 0, 0xFFFFFFFF, 1, 0},
+                            {-1, -1, 0, 0xFFFFFFFF, 0, 1},
+                            {1, -1, 0, 0xFFFFFFFF, 1, 1}};
+    device->SetFVF(gfx::test::kLFvf);
+    EXPECT_EQ(device->DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex)), gfx::S_OK_RESULT)
+        << device->LastError();
+}
+
+} // namespace
+} // namespace pallomir::fx
