@@ -1,0 +1,99 @@
+#include "platform/fx/EffectStateTable.h"
+#include "platform/gfx/GfxEnums.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace pallomir::fx {
+namespace {
+
+using namespace pallomir::gfx;
+using Target = ResolvedState::Target;
+
+std::uint32_t Bits(float f)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+TEST(EffectStates, AssignmentsBecomeTheDeviceNumbers)
+{
+    struct Case {
+        const char* name;
+        int index;
+        const char* value;
+        bool inSampler;
+        Target target;
+        std::uint32_t state, stage, expected;
+    } cases[] = {
+        {"ZEnable", -1, "true", false, Target::Render, RS_ZENABLE, 0, ZB_TRUE},
+        {"zwriteenable", -1, "FALSE", false, Target::Render, RS_ZWRITEENABLE, 0, 0},
+        {"SrcBlend", -1, "SrcAlpha", false, Target::Render, RS_SRCBLEND, 0, BLEND_SRCALPHA},
+        {"DestBlend", -1, "D3DBLEND_INVSRCALPHA", false, Target::Render, RS_DESTBLEND, 0, BLEND_INVSRCALPHA},
+        {"CullMode", -1, "None", false, Target::Render, RS_CULLMODE, 0, CULL_NONE},
+        {"AlphaFunc", -1, "GreaterEqual", false, Target::Render, RS_ALPHAFUNC, 0, CMP_GREATEREQUAL},
+        {"AlphaRef", -1, "0x80", false, Target::Render, RS_ALPHAREF, 0, 0x80},
+        {"FogStart", -1, "2.5f", false, Target::Render, RS_FOGSTART, 0, Bits(2.5f)},
+        {"FogColor", -1, "float4(1, 0, 0, 1)", false, Target::Render, RS_FOGCOLOR, 0, 0xFFFF0000},
+        {"ColorWriteEnable", -1, "Red | Green | Alpha", false, Target::Render, RS_COLORWRITEENABLE, 0, 0xB},
+        {"Wrap9", -1, "1", false, Target::Render, RS_WRAP8 + 1, 0, 1},
+        {"ColorOp", 1, "Modulate2x", false, Target::TextureStage, TSS_COLOROP, 1, TOP_MODULATE2X},
+        {"AlphaArg1", 0, "Texture | Complement", false, Target::TextureStage, TSS_ALPHAARG1, 0,
+         TA_TEXTURE | TA_COMPLEMENT},
+        {"TexCoordIndex", 2, "CameraSpaceReflectionVector | 1", false, Target::TextureStage,
+         TSS_TEXCOORDINDEX, 2, 0x30001},
+        {"MinFilter", -1, "Anisotropic", true, Target::Sampler, SAMP_MINFILTER, 0, TEXF_ANISOTROPIC},
+        {"AddressU", 3, "Clamp", false, Target::Sampler, SAMP_ADDRESSU, 3, TADDRESS_CLAMP},
+        {"MaxAnisotropy", -1, "4", true, Target::Sampler, SAMP_MAXANISOTROPY, 0, 4},
+    };
+    for (const Case& c : cases) {
+        ResolvedState resolved;
+        std::string error;
+        ASSERT_TRUE(ResolveEffectState({c.name, c.index, c.value}, c.inSampler, resolved, error))
+            << c.name << ": " << error;
+        EXPECT_EQ(resolved.target, c.target) << c.name;
+        EXPECT_EQ(resolved.state, c.state) << c.name;
+        EXPECT_EQ(resolved.stage, c.stage) << c.name;
+        EXPECT_EQ(resolved.value, c.expected) << c.name;
+    }
+}
+
+TEST(EffectStates, TexturesAndSamplersAreReferencesByName)
+{
+    ResolvedState resolved;
+    std::string error;
+    ASSERT_TRUE(ResolveEffectState({"Texture", 2, "colorTexture"}, false, resolved, error)) << error;
+    EXPECT_EQ(resolved.target, Target::Texture);
+    EXPECT_EQ(resolved.stage, 2u);
+    EXPECT_EQ(resolved.reference, "colorTexture");
+    ASSERT_TRUE(ResolveEffectState({"Sampler", 0, "NULL"}, false, resolved, error)) << error;
+    EXPECT_EQ(resolved.target, Target::SamplerBinding);
+    EXPECT_TRUE(resolved.reference.empty());
+}
+
+TEST(EffectStates, UnknownStatesAndValuesAreRefusedWithAText)
+{
+    const struct {
+        const char* name;
+        const char* value;
+        bool inSampler;
+        const char* expected;
+    } cases[] = {
+        {"LightEnable", "true", false, "unknown or unsupported state 'LightEnable'"},
+        {"SrcBlend", "Sideways", false, "'Sideways' is no value for SrcBlend"},
+        {"FogEnd", "far", false, "'far' is no value for FogEnd"},
+        {"ZEnable", "true", true, "'ZEnable' cannot be set in a sampler"},
+        {"ColorWriteEnable", "Red | Purple", false, "is no value"},
+    };
+    for (const auto& c : cases) {
+        ResolvedState resolved;
+        std::string error;
+        EXPECT_FALSE(ResolveEffectState({c.name, -1, c.value}, c.inSampler, resolved, error)) << c.name;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    }
+}
+
+} // namespace
+} // namespace pallomir::fx
