@@ -40,11 +40,14 @@ unsigned ElementCount(const std::string& arraySize)
 
 Effect::~Effect() = default;
 
-std::unique_ptr<Effect> Effect::Create(gfx::Device& device, const std::string& source, std::string& errors)
+std::unique_ptr<Effect> Effect::Create(gfx::Device& device, const std::string& source, std::string& errors,
+                                       const EffectIncludeOpener& open)
 {
     errors.clear();
+    std::string expanded;
+    if (!ExpandEffectIncludes(source, open, expanded, errors)) return nullptr;
     std::unique_ptr<Effect> effect(new Effect());
-    if (!ParseEffectSource(source, effect->m_source, errors)) return nullptr;
+    if (!ParseEffectSource(expanded, effect->m_source, errors)) return nullptr;
     if (!effect->Build(device, errors)) return nullptr;
     return effect;
 }

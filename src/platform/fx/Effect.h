@@ -3,6 +3,7 @@
 // their states, shaders, textures and constants through an IEffectStateSink. Shader functions
 // compile in a child process (IsolatedHlslCompiler.h); the device programs are made when the
 // effect is created, so create effects on the thread that owns the device.
+#include "platform/fx/EffectIncludes.h"
 #include "platform/fx/EffectSource.h"
 #include "platform/fx/EffectStateSink.h"
 #include "platform/fx/EffectStateTable.h"
@@ -33,8 +34,9 @@ struct EffectParameterInfo {
 class Effect {
 public:
     // Null with every problem found (structure, states, compiler messages) in errors.
-    static std::unique_ptr<Effect> Create(gfx::Device& device, const std::string& source,
-                                          std::string& errors);
+    // `#include` lines take their files from `open`.
+    static std::unique_ptr<Effect> Create(gfx::Device& device, const std::string& source, std::string& errors,
+                                          const EffectIncludeOpener& open = {});
     ~Effect();
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;

@@ -127,7 +127,9 @@ TEST(Effect, EveryProblemOfAnEffectIsReported)
     EXPECT_THAT(errors, HasSubstr("sampler pictureSampler: 'Sharp' is no value for MinFilter"));
 
     EXPECT_FALSE(Effect::Create(*device, "technique T { pass P { ZEnable = ; } }", errors));
-    EXPECT_THAT(errors, HasSubstr("line 1"));
+    EXPECT_THAT(errors, HasSubstr("line 1: expected a value for ZEnable"));
+    EXPECT_FALSE(Effect::Create(*device, "#include \"lights.fxh\"\n", errors));
+    EXPECT_THAT(errors, HasSubstr("cannot open include file \"lights.fxh\""));
 }
 
 } // namespace
