@@ -1,5 +1,6 @@
 #include "platform/fx/Effect.h"
 
+#include "platform/fx/EntryWrapper.h"
 #include "platform/fx/IsolatedHlslCompiler.h"
 #include "platform/gfx/Device.h"
 
@@ -115,14 +116,21 @@ void Effect::BuildParameters(std::string& errors)
 Effect::Program* Effect::ProgramFor(gfx::Device& device, const EffectShaderCompile& compile,
                                     std::string& errors)
 {
-    if (!compile.arguments.empty()) {
-        errors = "arguments to shader functions are not supported (" + compile.entryPoint + ")";
-        return nullptr;
-    }
-    const std::string key = compile.profile + " " + compile.entryPoint;
+    const std::string key = compile.profile + " " + compile.entryPoint + "(" + compile.arguments + ")";
     const auto found = m_programs.find(key);
     if (found != m_programs.end()) return found->second.get();
-    HlslCompileResult result = CompileHlslIsolated(m_source.hlsl, compile.entryPoint, compile.profile);
+    std::string source = m_source.hlsl;
+    std::string entry = compile.entryPoint;
+    if (!compile.arguments.empty()) {
+        // Values for uniform parameters go through an entry point of the effect's own.
+        entry = "pm_entry_" + std::to_string(m_programs.size());
+        std::string wrapper;
+        if (!WrapEntryWithArguments(m_source.hlsl, compile.entryPoint, compile.arguments, entry, wrapper,
+                                    errors))
+            return nullptr;
+        source += "\n" + wrapper;
+    }
+    HlslCompileResult result = CompileHlslIsolated(source, entry, compile.profile);
     if (!result.ok) {
         errors = compile.entryPoint + " (" + compile.profile + "): " + result.errors;
         return nullptr;

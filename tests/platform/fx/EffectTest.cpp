@@ -25,7 +25,7 @@ VOut vs(float4 p : POSITION, float2 uv : TEXCOORD0)
     return o;
 }
 float4 ps(float2 uv : TEXCOORD0) : COLOR { return tex2D(pictureSampler, uv) * tint; }
-float4 psVeil(float2 uv : TEXCOORD0) : COLOR { return float4(0, 0, 1, 0.5); }
+float4 psVeil(float2 uv : TEXCOORD0, uniform float alpha) : COLOR { return float4(0, 0, 1, alpha); }
 technique Main
 {
     pass Draw
@@ -39,7 +39,7 @@ technique Main
     pass Veil
     {
         VertexShader = compile vs_2_0 vs();
-        PixelShader = compile ps_2_0 psVeil();
+        PixelShader = compile ps_2_0 psVeil(0.5);
         AlphaBlendEnable = true;
         SrcBlend = SrcAlpha;
         DestBlend = InvSrcAlpha;
@@ -117,7 +117,7 @@ TEST(Effect, EveryProblemOfAnEffectIsReported)
     ASSERT_TRUE(device);
     std::string source = kEffect;
     source.replace(source.find("ZEnable = false;"), 16, "Bogus = 1;");
-    source.replace(source.find("float4(0, 0, 1, 0.5)"), 20, "nope");
+    source.replace(source.find("float4(0, 0, 1, alpha)"), 22, "nope");
     source.replace(source.find("MinFilter = Point"), 17, "MinFilter = Sharp");
     std::string errors;
     EXPECT_FALSE(Effect::Create(*device, source, errors));
@@ -126,6 +126,10 @@ TEST(Effect, EveryProblemOfAnEffectIsReported)
     EXPECT_THAT(errors, HasSubstr("'nope'"));
     EXPECT_THAT(errors, HasSubstr("sampler pictureSampler: 'Sharp' is no value for MinFilter"));
 
+    source = kEffect;
+    source.replace(source.find("psVeil(0.5)"), 11, "psVeil(0.5, 2)");
+    EXPECT_FALSE(Effect::Create(*device, source, errors));
+    EXPECT_THAT(errors, HasSubstr("'psVeil' takes 1 uniform argument(s), 2 given"));
     EXPECT_FALSE(Effect::Create(*device, "technique T { pass P { ZEnable = ; } }", errors));
     EXPECT_THAT(errors, HasSubstr("line 1: expected a value for ZEnable"));
     EXPECT_FALSE(Effect::Create(*device, "#include \"lights.fxh\"\n", errors));
