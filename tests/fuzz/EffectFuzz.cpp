@@ -4,8 +4,10 @@
 //
 // Feeds arbitrary bytes to the effect-file reader, whose input comes with a demo. Whatever it
 // accepts must give shader source of the same length with every line break where it was, so
-// that compiler messages keep pointing at the effect file.
+// that compiler messages keep pointing at the effect file. Every shader a pass compiles also
+// goes through the entry-point wrapper, which reads function signatures of that source.
 #include "platform/fx/EffectSource.h"
+#include "platform/fx/EntryWrapper.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,5 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (effect.hlsl.size() != source.size()) __builtin_trap();
     for (std::size_t i = 0; i < size; ++i)
         if ((source[i] == '\n') != (effect.hlsl[i] == '\n')) __builtin_trap();
+    for (const pallomir::fx::EffectTechnique& technique : effect.techniques)
+        for (const pallomir::fx::EffectPass& pass : technique.passes)
+            for (const pallomir::fx::EffectShaderCompile* compile : {&pass.vertexShader, &pass.pixelShader}) {
+                std::string wrapper;
+                if (!compile->profile.empty())
+                    pallomir::fx::WrapEntryWithArguments(effect.hlsl, compile->entryPoint, compile->arguments,
+                                                         "w", wrapper, error);
+            }
     return 0;
 }

@@ -312,6 +312,7 @@ private:
                     return false;
             } else {
                 if (!ValueUntil(";", state.value)) return false;
+                if (state.value.empty()) return Fail("expected a value for " + state.name);
                 state.value = Unwrapped(state.value);
                 states.push_back(std::move(state));
             }
