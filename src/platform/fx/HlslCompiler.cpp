@@ -21,12 +21,6 @@ const char* const kGlobalsName = "pm_globals";
 const char* const kUserMainName = "pm_hlsl_main";
 constexpr unsigned kGlobalsBinding = 64;
 
-void InitialiseGlslangOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { glslang::InitializeProcess(); });
-}
-
 EShMessages Messages()
 {
     return static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
@@ -37,7 +31,7 @@ EShMessages Messages()
 bool HlslToSpirv(const std::string& source, const std::string& entryPoint, ShaderStage stage,
                  std::vector<unsigned>& spirv, std::string& errors)
 {
-    InitialiseGlslangOnce();
+    spirv.clear(); // the generator appends
     const EShLanguage language = stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
     glslang::TShader shader(language);
     const char* text = source.c_str();
@@ -329,6 +323,24 @@ private:
 
 } // namespace
 
+void PrepareHlslCompiler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        glslang::InitializeProcess();
+        // The built-in symbols of each stage are set up at its first compilation; one small
+        // compilation per stage keeps that out of every child.
+        std::vector<unsigned> spirv;
+        std::string errors;
+        HlslToSpirv(
+            "float4 v(float4 p : POSITION, float2 t : TEXCOORD0, out float2 u : TEXCOORD0) : POSITION "
+            "{ u = t; return p; }",
+            "v", ShaderStage::Vertex, spirv, errors);
+        HlslToSpirv("float4 f(float2 t : TEXCOORD0) : COLOR { return float4(t, 0, 1); }", "f",
+                    ShaderStage::Pixel, spirv, errors);
+    });
+}
+
 bool ParseShaderProfile(const std::string& text, ShaderProfile& profile)
 {
     static const std::regex pattern("^(vs|ps)_([1-3])_([0-4x])$", std::regex::icase);
@@ -352,6 +364,7 @@ HlslCompileResult CompileHlsl(const std::string& source, const std::string& entr
         return result;
     }
     result.shader.stage = parsed.stage;
+    PrepareHlslCompiler();
     std::vector<unsigned> spirv;
     if (!HlslToSpirv(source, entryPoint, parsed.stage, spirv, result.errors)) return result;
     Translator translator(std::move(spirv), parsed.stage);
