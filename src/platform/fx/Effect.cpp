@@ -47,7 +47,7 @@ std::unique_ptr<Effect> Effect::Create(gfx::Device& device, const std::string& s
     errors.clear();
     std::string expanded;
     if (!ExpandEffectIncludes(source, open, expanded, errors)) return nullptr;
-    std::unique_ptr<Effect> effect(new Effect());
+    auto effect = std::make_unique<Effect>(Key{});
     if (!ParseEffectSource(expanded, effect->m_source, errors)) return nullptr;
     if (!effect->Build(device, errors)) return nullptr;
     return effect;
