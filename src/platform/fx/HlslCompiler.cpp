@@ -234,14 +234,22 @@ private:
                 out.inputs.push_back({semantic.usage, semantic.index});
                 continue;
             }
-            const std::string local = "pm_in_" + semantic.Name();
-            const std::string varying = "v_" + semantic.Name();
-            m_compiler.set_name(input.id, local);
-            m_interface.demoted.push_back(local);
-            m_interface.declarations += "in vec4 " + varying + ";\n";
-            m_interface.before += "    " + local + " = " + Narrow(varying, components) + ";\n";
+            const std::string local = Demote(input.id, "pm_in_", "in", semantic);
+            m_interface.before += "    " + local + " = " + Narrow("v_" + semantic.Name(), components) + ";\n";
         }
         return true;
+    }
+
+    // The interface variable becomes a plain global `prefix<SEMANTIC>` and a vec4 varying
+    // v_<SEMANTIC> is declared in its place; answers the global's name.
+    std::string Demote(spirv_cross::ID id, const char* prefix, const char* direction,
+                       const ShaderSemantic& semantic)
+    {
+        const std::string local = prefix + semantic.Name();
+        m_compiler.set_name(id, local);
+        m_interface.demoted.push_back(local);
+        m_interface.declarations += std::string(direction) + " vec4 v_" + semantic.Name() + ";\n";
+        return local;
     }
 
     bool Outputs(const spirv_cross::ShaderResources& resources, std::string& errors)
@@ -269,12 +277,8 @@ private:
             m_compiler.set_decoration(output.id, spv::DecorationBuiltIn, spv::BuiltInPointSize);
             return true;
         }
-        const std::string local = "pm_out_" + semantic.Name();
-        const std::string varying = "v_" + semantic.Name();
-        m_compiler.set_name(output.id, local);
-        m_interface.demoted.push_back(local);
-        m_interface.declarations += "out vec4 " + varying + ";\n";
-        m_interface.after += "    " + varying + " = " + Widen(local, components) + ";\n";
+        const std::string local = Demote(output.id, "pm_out_", "out", semantic);
+        m_interface.after += "    v_" + semantic.Name() + " = " + Widen(local, components) + ";\n";
         return true;
     }
 
