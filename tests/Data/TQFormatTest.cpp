@@ -1,5 +1,6 @@
 #include "Data/CTQString.h"
 #include "Data/TQFloatText.h"
+#include "FloatTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -39,22 +40,7 @@ TEST(TQFormat, KeepsAtMost1023Characters)
 
 TEST(TQGcvt, TwelveSignificantDigits)
 {
-    const struct {
-        float value;
-        const char* text;
-    } cases[] = {
-        {0.1f, "0.10000000149"},
-        {100.0f, "100."},
-        {-0.05f, "-5.00000007451e-002"},
-        {0.05f, "5.00000007451e-002"},
-        {1.0f, "1."},
-        {0.25f, "0.25"},
-        {1.125f, "1.125"},
-        {1e20f, "1.00000002004e+020"},
-        {0.0f, "0."},
-        {123456789012.0f, "123456790528."},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : pallomir::test::kFloatTexts)
         EXPECT_EQ(TQGcvt(c.value), c.text) << c.value;
 }
 

@@ -4,6 +4,7 @@
 #include "Data/CTQNumericString.h"
 #include "Data/Color.h"
 #include "Data/TQValueTypes.h"
+#include "FloatTextCases.h"
 #include "support/ExceptionText.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,7 @@ using pallomir::test::Failure;
 
 TEST(ValueTypes, FloatTexts)
 {
-    const struct {
-        float value;
-        const char* text;
-    } cases[] = {
-        {0.1f, "0.10000000149"},
-        {100.0f, "100."},
-        {-0.05f, "-5.00000007451e-002"},
-        {0.05f, "5.00000007451e-002"},
-        {1.0f, "1."},
-        {0.25f, "0.25"},
-        {1.125f, "1.125"},
-        {1e20f, "1.00000002004e+020"},
-        {0.0f, "0."},
-    };
-    for (const auto& c : cases)
+    for (const auto& c : pallomir::test::kFloatTexts)
         EXPECT_STREQ(CTQFloat(c.value).ToString(), c.text) << c.value;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/fx/EntryWrapper.h"
 #include "platform/fx/IsolatedHlslCompiler.h"
+#include "platform/fx/TextCase.h"
 #include "platform/gfx/Device.h"
 
 #include <algorithm>
@@ -10,17 +11,24 @@
 namespace pallomir::fx {
 namespace {
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 void AddError(std::string& errors, const std::string& error)
 {
     if (!errors.empty() && errors.back() != '\n') errors += '\n';
     errors += error;
+}
+
+// Resolves each assignment; the ones that cannot be resolved add their reasons to errors.
+void ResolveAll(const std::vector<EffectState>& assignments, bool inSampler, const std::string& where,
+                std::vector<ResolvedState>& resolved, std::string& errors)
+{
+    for (const EffectState& assignment : assignments) {
+        ResolvedState state;
+        std::string error;
+        if (ResolveEffectState(assignment, inSampler, state, error))
+            resolved.push_back(state);
+        else
+            AddError(errors, where + error);
+    }
 }
 
 bool Numeric(const EffectValueType& type)
@@ -47,7 +55,7 @@ std::unique_ptr<Effect> Effect::Create(gfx::Device& device, const std::string& s
     errors.clear();
     std::string expanded;
     if (!ExpandEffectIncludes(source, open, expanded, errors)) return nullptr;
-    std::unique_ptr<Effect> effect(new Effect());
+    auto effect = std::make_unique<Effect>(Key{});
     if (!ParseEffectSource(expanded, effect->m_source, errors)) return nullptr;
     if (!effect->Build(device, errors)) return nullptr;
     return effect;
@@ -61,14 +69,7 @@ bool Effect::Build(gfx::Device& device, std::string& errors)
         for (const EffectPass& pass : technique.passes) {
             const std::string where = "technique " + technique.name + ", pass " + pass.name + ": ";
             Pass built;
-            for (const EffectState& assignment : pass.states) {
-                ResolvedState state;
-                std::string error;
-                if (ResolveEffectState(assignment, false, state, error))
-                    built.states.push_back(state);
-                else
-                    AddError(errors, where + error);
-            }
+            ResolveAll(pass.states, false, where, built.states, errors);
             std::string error;
             if (!pass.vertexShader.profile.empty() &&
                 !(built.vertex = ProgramFor(device, pass.vertexShader, error)))
@@ -100,14 +101,8 @@ void Effect::BuildParameters(std::string& errors)
             const std::vector<float> initial = InitializerNumbers(declared.initializer);
             std::copy_n(initial.begin(), std::min(initial.size(), data.value.size()), data.value.begin());
         }
-        for (const EffectState& assignment : declared.samplerStates) {
-            ResolvedState state;
-            std::string error;
-            if (ResolveEffectState(assignment, true, state, error))
-                data.samplerStates.push_back(state);
-            else
-                AddError(errors, "sampler " + declared.name + ": " + error);
-        }
+        ResolveAll(declared.samplerStates, true, "sampler " + declared.name + ": ", data.samplerStates,
+                   errors);
         m_byName[data.info.name] = static_cast<int>(m_parameters.size());
         m_parameters.push_back(std::move(data));
     }
@@ -157,9 +152,9 @@ int Effect::FindParameter(const std::string& name) const
 
 int Effect::FindParameterBySemantic(const std::string& semantic) const
 {
-    const std::string wanted = Upper(semantic);
+    const std::string wanted = ToUpperAscii(semantic);
     for (size_t i = 0; i < m_parameters.size(); ++i)
-        if (!m_parameters[i].info.semantic.empty() && Upper(m_parameters[i].info.semantic) == wanted)
+        if (!m_parameters[i].info.semantic.empty() && ToUpperAscii(m_parameters[i].info.semantic) == wanted)
             return static_cast<int>(i);
     return -1;
 }

@@ -32,7 +32,10 @@ struct EffectParameterInfo {
 };
 
 class Effect {
+    struct Key {}; // only Create makes effects
+
 public:
+    explicit Effect(Key) {}
     // Null with every problem found (structure, states, compiler messages) in errors.
     // `#include` lines take their files from `open`.
     static std::unique_ptr<Effect> Create(gfx::Device& device, const std::string& source, std::string& errors,
@@ -83,7 +86,6 @@ private:
     };
     using RegisterFile = std::array<float, 256 * 4>;
 
-    Effect() = default;
     bool Build(gfx::Device& device, std::string& errors);
     void BuildParameters(std::string& errors);
     Program* ProgramFor(gfx::Device& device, const EffectShaderCompile& compile, std::string& errors);

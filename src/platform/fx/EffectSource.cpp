@@ -1,6 +1,7 @@
 #include "platform/fx/EffectSource.h"
 
 #include "platform/fx/EffectTokenizer.h"
+#include "platform/fx/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,13 +9,6 @@
 
 namespace pallomir::fx {
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool StartsWith(const std::string& text, const char* prefix)
 {
@@ -47,7 +41,7 @@ private:
     bool CurrentIsWord(const char* lowerCaseWord) const
     {
         return !AtEnd() && Current().kind == EffectToken::Kind::Identifier &&
-               Lower(Current().text) == lowerCaseWord;
+               ToLowerAscii(Current().text) == lowerCaseWord;
     }
 
     bool Fail(const std::string& what)
@@ -134,7 +128,8 @@ private:
             ++m_i;
             return true;
         }
-        if (Current().kind == EffectToken::Kind::Identifier && StartsWith(Lower(Current().text), "technique"))
+        if (Current().kind == EffectToken::Kind::Identifier &&
+            StartsWith(ToLowerAscii(Current().text), "technique"))
             return Technique();
         if (Current().text == "struct") return Struct();
         if (Current().text == "typedef") {
@@ -194,7 +189,7 @@ private:
         const size_t typeFirst = m_i++;
         if (CurrentIs("<") && !SkipBalanced()) return false;
         const std::string type = Text(typeFirst, m_i);
-        const std::string lowerType = Lower(type);
+        const std::string lowerType = ToLowerAscii(type);
         const bool texture = StartsWith(lowerType, "texture");
         const bool shaderVariable = lowerType == "vertexshader" || lowerType == "pixelshader";
         for (;;) {
@@ -306,7 +301,7 @@ private:
                 if (!Expect("]")) return false;
             }
             if (!Expect("=")) return false;
-            const std::string lower = Lower(state.name);
+            const std::string lower = ToLowerAscii(state.name);
             if (pass && (lower == "vertexshader" || lower == "pixelshader")) {
                 if (!ShaderValue(lower == "vertexshader" ? pass->vertexShader : pass->pixelShader))
                     return false;
@@ -408,12 +403,12 @@ private:
 
 bool EffectParameter::IsTexture() const
 {
-    return StartsWith(Lower(type), "texture");
+    return StartsWith(ToLowerAscii(type), "texture");
 }
 
 bool EffectParameter::IsSampler() const
 {
-    return StartsWith(Lower(type), "sampler");
+    return StartsWith(ToLowerAscii(type), "sampler");
 }
 
 bool ParseEffectSource(const std::string& source, EffectSource& effect, std::string& error)

@@ -1,5 +1,6 @@
 #include "platform/fx/EffectStateTable.h"
 
+#include "platform/fx/TextCase.h"
 #include "platform/gfx/GfxEnums.h"
 
 #include <algorithm>
@@ -43,13 +44,6 @@ struct StateInfo {
     std::uint32_t number;
     Kind kind;
 };
-
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 std::string Trim(const std::string& text)
 {
@@ -358,7 +352,7 @@ bool FloatBits(const std::string& text, std::uint32_t& bits)
 bool Term(const std::string& term, Kind kind, std::uint32_t& value)
 {
     if (Integer(term, value)) return true;
-    std::string name = Upper(term);
+    std::string name = ToUpperAscii(term);
     if (name.rfind("D3D", 0) == 0 && name.find('_') != std::string::npos)
         name = name.substr(name.find('_') + 1);
     const Names* names = ValueNames(kind);
@@ -439,7 +433,7 @@ bool Value(const std::string& text, Kind kind, std::uint32_t& value)
 bool ResolveEffectState(const EffectState& assignment, bool inSampler, ResolvedState& resolved,
                         std::string& error)
 {
-    const auto found = States().find(Upper(assignment.name));
+    const auto found = States().find(ToUpperAscii(assignment.name));
     if (found == States().end()) {
         error = "unknown or unsupported state '" + assignment.name + "'";
         return false;
@@ -458,7 +452,7 @@ bool ResolveEffectState(const EffectState& assignment, bool inSampler, ResolvedS
     if (info.target == ResolvedState::Target::Texture ||
         info.target == ResolvedState::Target::SamplerBinding) {
         resolved.reference = value;
-        if (value.empty() || Upper(value) == "NULL") resolved.reference.clear();
+        if (value.empty() || ToUpperAscii(value) == "NULL") resolved.reference.clear();
         return true;
     }
     if (!Value(value, info.kind, resolved.value)) {

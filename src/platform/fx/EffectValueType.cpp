@@ -1,6 +1,7 @@
 #include "platform/fx/EffectValueType.h"
 
 #include "platform/fx/EffectTokenizer.h"
+#include "platform/fx/TextCase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,13 +10,6 @@
 
 namespace pallomir::fx {
 namespace {
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 EffectValueType::Base BaseOf(const std::string& word)
 {
@@ -31,7 +25,7 @@ EffectValueType::Base BaseOf(const std::string& word)
 EffectValueType ParseEffectValueType(const std::string& type)
 {
     EffectValueType result;
-    std::string text = Lower(type);
+    std::string text = ToLowerAscii(type);
     text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }),
                text.end());
     if (text.rfind("texture", 0) == 0) {

@@ -21,12 +21,6 @@ const char* const kGlobalsName = "pm_globals";
 const char* const kUserMainName = "pm_hlsl_main";
 constexpr unsigned kGlobalsBinding = 64;
 
-void InitialiseGlslangOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { glslang::InitializeProcess(); });
-}
-
 EShMessages Messages()
 {
     return static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
@@ -37,7 +31,7 @@ EShMessages Messages()
 bool HlslToSpirv(const std::string& source, const std::string& entryPoint, ShaderStage stage,
                  std::vector<unsigned>& spirv, std::string& errors)
 {
-    InitialiseGlslangOnce();
+    spirv.clear(); // the generator appends
     const EShLanguage language = stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
     glslang::TShader shader(language);
     const char* text = source.c_str();
@@ -240,14 +234,22 @@ private:
                 out.inputs.push_back({semantic.usage, semantic.index});
                 continue;
             }
-            const std::string local = "pm_in_" + semantic.Name();
-            const std::string varying = "v_" + semantic.Name();
-            m_compiler.set_name(input.id, local);
-            m_interface.demoted.push_back(local);
-            m_interface.declarations += "in vec4 " + varying + ";\n";
-            m_interface.before += "    " + local + " = " + Narrow(varying, components) + ";\n";
+            const std::string local = Demote(input.id, "pm_in_", "in", semantic);
+            m_interface.before += "    " + local + " = " + Narrow("v_" + semantic.Name(), components) + ";\n";
         }
         return true;
+    }
+
+    // The interface variable becomes a plain global `prefix<SEMANTIC>` and a vec4 varying
+    // v_<SEMANTIC> is declared in its place; answers the global's name.
+    std::string Demote(spirv_cross::ID id, const char* prefix, const char* direction,
+                       const ShaderSemantic& semantic)
+    {
+        const std::string local = prefix + semantic.Name();
+        m_compiler.set_name(id, local);
+        m_interface.demoted.push_back(local);
+        m_interface.declarations += std::string(direction) + " vec4 v_" + semantic.Name() + ";\n";
+        return local;
     }
 
     bool Outputs(const spirv_cross::ShaderResources& resources, std::string& errors)
@@ -275,12 +277,8 @@ private:
             m_compiler.set_decoration(output.id, spv::DecorationBuiltIn, spv::BuiltInPointSize);
             return true;
         }
-        const std::string local = "pm_out_" + semantic.Name();
-        const std::string varying = "v_" + semantic.Name();
-        m_compiler.set_name(output.id, local);
-        m_interface.demoted.push_back(local);
-        m_interface.declarations += "out vec4 " + varying + ";\n";
-        m_interface.after += "    " + varying + " = " + Widen(local, components) + ";\n";
+        const std::string local = Demote(output.id, "pm_out_", "out", semantic);
+        m_interface.after += "    v_" + semantic.Name() + " = " + Widen(local, components) + ";\n";
         return true;
     }
 
@@ -329,6 +327,24 @@ private:
 
 } // namespace
 
+void PrepareHlslCompiler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        glslang::InitializeProcess();
+        // The built-in symbols of each stage are set up at its first compilation; one small
+        // compilation per stage keeps that out of every child.
+        std::vector<unsigned> spirv;
+        std::string errors;
+        HlslToSpirv(
+            "float4 v(float4 p : POSITION, float2 t : TEXCOORD0, out float2 u : TEXCOORD0) : POSITION "
+            "{ u = t; return p; }",
+            "v", ShaderStage::Vertex, spirv, errors);
+        HlslToSpirv("float4 f(float2 t : TEXCOORD0) : COLOR { return float4(t, 0, 1); }", "f",
+                    ShaderStage::Pixel, spirv, errors);
+    });
+}
+
 bool ParseShaderProfile(const std::string& text, ShaderProfile& profile)
 {
     static const std::regex pattern("^(vs|ps)_([1-3])_([0-4x])$", std::regex::icase);
@@ -352,6 +368,7 @@ HlslCompileResult CompileHlsl(const std::string& source, const std::string& entr
         return result;
     }
     result.shader.stage = parsed.stage;
+    PrepareHlslCompiler();
     std::vector<unsigned> spirv;
     if (!HlslToSpirv(source, entryPoint, parsed.stage, spirv, result.errors)) return result;
     Translator translator(std::move(spirv), parsed.stage);

@@ -55,6 +55,10 @@ struct HlslCompileResult {
     CompiledShader shader;
 };
 
+// Sets the compiler's tables up once in this process (tens of milliseconds); compilations in
+// children forked afterwards find them ready.
+void PrepareHlslCompiler();
+
 // Compiles in this process. glslang can crash on some inputs (see
 // CompileHlslIsolated); use this where the source is known to be sound.
 HlslCompileResult CompileHlsl(const std::string& source, const std::string& entryPoint,

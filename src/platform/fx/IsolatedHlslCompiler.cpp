@@ -172,6 +172,7 @@ HlslCompileResult Failure(std::string text)
 HlslCompileResult CompileHlslIsolated(const std::string& source, const std::string& entryPoint,
                                       const std::string& profile, int timeoutSeconds)
 {
+    PrepareHlslCompiler(); // once here rather than in every child
     int fds[2];
     if (pipe(fds) != 0)
         return Failure(std::string("could not start the shader compiler: ") + std::strerror(errno));

@@ -1,5 +1,7 @@
 #include "platform/fx/ShaderSemantic.h"
 
+#include "platform/fx/TextCase.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,18 +13,11 @@ constexpr std::array<const char*, 14> kUsages = {
     "POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL", "PSIZE", "TEXCOORD", "TANGENT",
     "BINORMAL", "TESSFACTOR",  "POSITIONT",    "COLOR",  "FOG",   "DEPTH",    "SAMPLE"};
 
-std::string Upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
 } // namespace
 
 bool ParseShaderSemantic(const std::string& text, ShaderSemantic& semantic)
 {
-    std::string upper = Upper(text);
+    std::string upper = ToUpperAscii(text);
     size_t digits = upper.size();
     while (digits > 0 && std::isdigit(static_cast<unsigned char>(upper[digits - 1])))
         --digits;

@@ -1,3 +1,4 @@
+#include "FullQuad.h"
 #include "GfxTestSupport.h"
 
 #include "platform/fx/Effect.h"
@@ -8,7 +9,6 @@
 namespace pallomir::fx {
 namespace {
 
-using gfx::test::LVertex;
 using ::testing::HasSubstr;
 
 const char* const kEffect = R"(
@@ -49,13 +49,7 @@ technique Main
 
 void DrawQuad(gfx::Device& device)
 {
-    const LVertex quad[] = {{-1, 1, 0, 0xFFFFFFFF, 0, 0},
-                            {1, 1, 0, 0xFFFFFFFF, 1, 0},
-                            {-1, -1, 0, 0xFFFFFFFF, 0, 1},
-                            {1, -1, 0, 0xFFFFFFFF, 1, 1}};
-    device.SetFVF(gfx::test::kLFvf);
-    ASSERT_EQ(device.DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex)), gfx::S_OK_RESULT)
-        << device.LastError();
+    ASSERT_EQ(test::DrawFullQuad(device), gfx::S_OK_RESULT) << device.LastError();
 }
 
 TEST(Effect, PassesDrawWithTheirStatesParametersAndTextures)

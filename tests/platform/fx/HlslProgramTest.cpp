@@ -1,13 +1,14 @@
+#include "FullQuad.h"
 #include "GfxTestSupport.h"
 
 #include "platform/fx/HlslCompiler.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace pallomir::fx {
 namespace {
-
-using gfx::test::LVertex;
 
 const char* const kVertexSource = R"(
 MAJOR float4x4 WVP : register(c0);
@@ -33,6 +34,25 @@ float4 psmain(float2 uv : TEXCOORD0, float4 col : COLOR0) : COLOR
     return t * col * scale;
 }
 )";
+
+struct DevicePrograms {
+    std::unique_ptr<gfx::Device> device;
+    std::unique_ptr<gfx::Shader> vertex;
+    std::unique_ptr<gfx::Shader> pixel;
+};
+
+// An 8 x 8 offscreen device drawing with the two compiled programs.
+void MakeDevicePrograms(const CompiledShader& vs, const CompiledShader& ps, DevicePrograms& out)
+{
+    out.device = gfx::test::MakeDevice(8, 8);
+    ASSERT_TRUE(out.device);
+    out.vertex = out.device->CreateVertexShader(vs.glsl);
+    ASSERT_TRUE(out.vertex) << out.device->LastError() << vs.glsl;
+    out.pixel = out.device->CreatePixelShader(ps.glsl);
+    ASSERT_TRUE(out.pixel) << out.device->LastError() << ps.glsl;
+    out.device->SetVertexShader(out.vertex.get());
+    out.device->SetPixelShader(out.pixel.get());
+}
 
 const ConstantInfo* Find(const CompiledShader& shader, const std::string& name)
 {
@@ -70,18 +90,13 @@ TEST_P(HlslPrograms, CompiledFunctionsDrawWithTheirConstantsAndSamplers)
     const ConstantInfo* useTexture = Find(ps.shader, "useTexture");
     ASSERT_TRUE(tint && useTexture);
 
-    auto device = gfx::test::MakeDevice(8, 8);
-    ASSERT_TRUE(device);
-    auto vertexShader = device->CreateVertexShader(vs.shader.glsl);
-    ASSERT_TRUE(vertexShader) << device->LastError() << vs.shader.glsl;
-    auto pixelShader = device->CreatePixelShader(ps.shader.glsl);
-    ASSERT_TRUE(pixelShader) << device->LastError() << ps.shader.glsl;
+    DevicePrograms programs;
+    ASSERT_NO_FATAL_FAILURE(MakeDevicePrograms(vs.shader, ps.shader, programs));
+    gfx::Device* device = programs.device.get();
     auto texture = gfx::test::MakeTexture(*device, 1, 1, {0xFF00FFFF});
     device->SetTexture(0, texture.get());
     device->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
     device->SetRenderState(gfx::RS_ZENABLE, 0);
-    device->SetVertexShader(vertexShader.get());
-    device->SetPixelShader(pixelShader.get());
 
     ASSERT_EQ(device->SetVertexShaderConstantF(0, GetParam().registers, 4), gfx::S_OK_RESULT);
     const float tintValue[4] = {1, 1, 0, 1};
@@ -92,21 +107,15 @@ TEST_P(HlslPrograms, CompiledFunctionsDrawWithTheirConstantsAndSamplers)
     flags[useTexture->component] = 1.0f;
     device->SetPixelShaderConstantF(useTexture->firstRegister, flags, 1);
 
-    const LVertex quad[] = {{-1, 1, 0, 0xFFFFFFFF, 0, 0},
-                            {1, 1, 0, 0xFFFFFFFF, 1, 0},
-                            {-1, -1, 0, 0xFFFFFFFF, 0, 1},
-                            {1, -1, 0, 0xFFFFFFFF, 1, 1}};
-    device->SetFVF(gfx::test::kLFvf);
     device->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(device->DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex)), gfx::S_OK_RESULT)
-        << device->LastError();
+    ASSERT_EQ(test::DrawFullQuad(*device), gfx::S_OK_RESULT) << device->LastError();
     auto pixels = gfx::test::ReadBack(*device);
     EXPECT_EQ(gfx::test::PixelAt(pixels, 8, 2, 4), 0xFF000000u);
     EXPECT_EQ(gfx::test::PixelAt(pixels, 8, 5, 4), 0xFF00FF00u); // texel (0,1,1) x tint (1,1,0)
 
     flags[useTexture->component] = 0.0f;
     device->SetPixelShaderConstantF(useTexture->firstRegister, flags, 1);
-    device->DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex));
+    test::DrawFullQuad(*device);
     EXPECT_EQ(gfx::test::PixelAt(gfx::test::ReadBack(*device), 8, 5, 4), 0xFFFFFF00u);
 }
 
@@ -139,21 +148,10 @@ float4 ps(float4 uv : TEXCOORD0, float4 c : COLOR) : COLOR
     ASSERT_TRUE(vs.ok) << vs.errors;
     const HlslCompileResult ps = CompileHlsl(source, "ps", "ps_2_0");
     ASSERT_TRUE(ps.ok) << ps.errors;
-    auto device = gfx::test::MakeDevice(8, 8);
-    ASSERT_TRUE(device);
-    auto vertexShader = device->CreateVertexShader(vs.shader.glsl);
-    ASSERT_TRUE(vertexShader) << device->LastError() << vs.shader.glsl;
-    auto pixelShader = device->CreatePixelShader(ps.shader.glsl);
-    ASSERT_TRUE(pixelShader) << device->LastError() << ps.shader.glsl;
-    device->SetVertexShader(vertexShader.get());
-    device->SetPixelShader(pixelShader.get());
-    const LVertex quad[] = {{-1, 1, 0, 0xFFFFFFFF, 0, 0},
-                            {1, 1, 0, 0xFFFFFFFF, 1, 0},
-                            {-1, -1, 0, 0xFFFFFFFF, 0, 1},
-                            {1, -1, 0, 0xFFFFFFFF, 1, 1}};
-    device->SetFVF(gfx::test::kLFvf);
-    EXPECT_EQ(device->DrawPrimitiveUP(gfx::PT_TRIANGLESTRIP, 2, quad, sizeof(LVertex)), gfx::S_OK_RESULT)
-        << device->LastError();
+    DevicePrograms programs;
+    ASSERT_NO_FATAL_FAILURE(MakeDevicePrograms(vs.shader, ps.shader, programs));
+    gfx::Device* device = programs.device.get();
+    EXPECT_EQ(test::DrawFullQuad(*device), gfx::S_OK_RESULT) << device->LastError();
 }
 
 } // namespace
