@@ -2,6 +2,7 @@
 // the colour handlers do, and who draws whom once renderable modifiers are connected.
 #include "DemoSys/CTQAnimatable.h"
 #include "DemoSys/TQDescribeParams.h"
+#include "EditorRows.h"
 #include "Modifier/CBillBoardModifier.h"
 #include "Modifier/CRenderTextureModifier.h"
 #include "engine/material/Material.h"
@@ -15,34 +16,10 @@
 
 using namespace Tolvark;
 using namespace Tolvark::DemoSys;
+using namespace pallomir::test;
 
 namespace {
 
-void Set(IEntity& entity, const char* name, const char* value)
-{
-    CTQParam* param = entity.GetAnimatable()->GetParamByName(name);
-    param->GetObj()->FromString(value);
-    param->Notify();
-}
-
-std::string Listing(IEntity& entity)
-{
-    Data::CTQString out;
-    DescribeParams(entity.GetAnimatable()->GetParamBlock(), out);
-    return out.Str();
-}
-
-// One row of the editor's parameter description.
-std::string Row(const char* name, const char* type, const char* value, const char* range)
-{
-    return std::string(name) + ";" + type + ";" + value + ";FIXEDSET;" + range + ";";
-}
-
-const char* const kGroup =
-    "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
-const char* const kFloat = "class Tolvark::Data::CTQObject<float,float>";
-const char* const kBool = "class Tolvark::Data::CTQObject<bool,bool>";
-const char* const kInt = "class Tolvark::Data::CTQObject<int,int>";
 const char* const kEnum = "class Tolvark::Data::CTQEnum";
 const char* const kFile = "class Tolvark::Data::CTQFileName";
 const char* const kColor = "class quarn::Color";
@@ -69,7 +46,7 @@ TEST(OverlayModifier, ListsItsParametersAsTheEditorShowsThem)
         Row("Y-Scale Center", kFloat, "0.5", "[-2.0,2.0]"),
         Row("Rot-X", kFloat, "0.5", "[-2.0,2.0]"),
         Row("Rot-Y", kFloat, "0.5", "[-2.0,2.0]"),
-        Row("Angle", kFloat, "0.", "[-3.402823e+38,3.402823e+38]"),
+        Row("Angle", kFloat, "0.", kFloatRange),
         Row("Colors & Alpha Blending", kGroup, "<N/A>", "<N/A>"),
         Row("Enable Alphablending", kBool, "true", "true,false"),
         Row("Color", kColor, "4294967295", "[0,4294967295]"),
@@ -153,7 +130,7 @@ TEST(OverlayModifier, AlphaAndBlendingHandlersApplyEachOther)
         {"Alpha", "1", 0xFFFF0000u, true},
     };
     for (const auto& step : steps) {
-        Set(overlay, step.param, step.value);
+        SetParam(overlay, step.param, step.value);
         EXPECT_EQ(engine.GetColor().GetPacked(), step.color) << step.param << " " << step.value;
         EXPECT_EQ(quarn::Color::Pack(engine.GetColor().r, engine.GetColor().g, engine.GetColor().b,
                                      engine.GetColor().a),
@@ -172,20 +149,20 @@ TEST(OverlayModifier, BlendAndAddressChoicesReachTheEngine)
     EXPECT_EQ(material.GetSrcBlend(), 5u);
     EXPECT_EQ(material.GetDestBlend(), 6u);
     EXPECT_EQ(material.GetBlendOp(), 1u);
-    Set(overlay, "Source blend mode", "Destination Color");
-    Set(overlay, "Dest blend mode", "Zero");
-    Set(overlay, "Blend operation", "Maximum");
+    SetParam(overlay, "Source blend mode", "Destination Color");
+    SetParam(overlay, "Dest blend mode", "Zero");
+    SetParam(overlay, "Blend operation", "Maximum");
     EXPECT_EQ(material.GetSrcBlend(), 9u);
     EXPECT_EQ(material.GetDestBlend(), 1u);
     EXPECT_EQ(material.GetBlendOp(), 5u);
     // Both modes travel together; one never chosen stays "none" until it is.
-    Set(overlay, "U Address Mode", "Mirror");
+    SetParam(overlay, "U Address Mode", "Mirror");
     EXPECT_EQ(engine.GetAddressU(), 2u);
     EXPECT_EQ(engine.GetAddressV(), std::uint32_t(-1));
-    Set(overlay, "V Address Mode", "Mirror Once");
+    SetParam(overlay, "V Address Mode", "Mirror Once");
     EXPECT_EQ(engine.GetAddressU(), 2u);
     EXPECT_EQ(engine.GetAddressV(), 5u);
-    Set(overlay, "Angle", "90");
+    SetParam(overlay, "Angle", "90");
     EXPECT_FLOAT_EQ(engine.GetAngle(), 1.5707964f);
 }
 
@@ -247,14 +224,14 @@ TEST(OverlayModifier, HandleInputDecidesWhoDrawsTheInput)
     ASSERT_EQ(input.requesters.size(), 1u);
     EXPECT_EQ(input.requesters[0], static_cast<IModifier*>(&overlay));
 
-    Set(overlay, "Handle Input", "false");
+    SetParam(overlay, "Handle Input", "false");
     EXPECT_FALSE(input.renderedByConsumer);
     overlay.Update(&time);
     input.Update(&time);
     ASSERT_EQ(input.requesters.size(), 2u);
     EXPECT_EQ(input.requesters[1], nullptr);
 
-    Set(overlay, "Handle Input", "true");
+    SetParam(overlay, "Handle Input", "true");
     overlay.SetInput(0, nullptr);
     EXPECT_FALSE(input.renderedByConsumer);
 }

@@ -4,6 +4,7 @@
 #include "DemoSys/CTQAnimatable.h"
 #include "DemoSys/CTQParam.h"
 #include "DemoSys/TQDescribeParams.h"
+#include "EditorRows.h"
 #include "Modifier/CTextModifier.h"
 #include "engine/font/Font2D.h"
 #include "engine/resources/TextureManager.h"
@@ -15,28 +16,9 @@
 
 using namespace Tolvark;
 using namespace Tolvark::DemoSys;
+using namespace pallomir::test;
 
 namespace {
-
-void Set(IEntity& entity, const char* name, const char* value)
-{
-    CTQParam* param = entity.GetAnimatable()->GetParamByName(name);
-    param->GetObj()->FromString(value);
-    param->Notify();
-}
-
-std::string Row(const char* name, const char* type, const char* value, const char* range)
-{
-    return std::string(name) + ";" + type + ";" + value + ";FIXEDSET;" + range + ";";
-}
-
-const char* const kGroup =
-    "class Tolvark::Data::CTQObject<struct Tolvark::Data::_,class Tolvark::DemoSys::CTQGizmo>";
-const char* const kFloat = "class Tolvark::Data::CTQObject<float,float>";
-const char* const kBool = "class Tolvark::Data::CTQObject<bool,bool>";
-const char* const kInt = "class Tolvark::Data::CTQObject<int,int>";
-const char* const kFloatRange = "[-3.402823e+38,3.402823e+38]";
-const char* const kIntRange = "[-2147483648,2147483647]";
 
 class TextModifier : public ::testing::Test {
 protected:
@@ -106,7 +88,7 @@ TEST_F(TextModifier, StyleAndHeightHandlersRebuildTheFont)
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.param) + "=" + step.value);
         const std::uint32_t before = font.GetAtlasWidth();
-        Set(text, step.param, step.value);
+        SetParam(text, step.param, step.value);
         EXPECT_EQ(font.GetHeight(), step.height);
         EXPECT_EQ(font.GetFlags(), step.styleFlags);
         EXPECT_EQ(text.GetDrawFlags(), step.drawFlags);
@@ -120,12 +102,12 @@ TEST_F(TextModifier, StyleAndHeightHandlersRebuildTheFont)
 TEST_F(TextModifier, SpacingSetsTheFontsExtraSpacingAndTheOthersChangeNothing)
 {
     CTextModifier text(nullptr);
-    Set(text, "X Spacing", "3");
+    SetParam(text, "X Spacing", "3");
     EXPECT_EQ(text.GetFont().GetExtraSpacing(), 3);
-    Set(text, "X Spacing", "-4");
+    SetParam(text, "X Spacing", "-4");
     EXPECT_EQ(text.GetFont().GetExtraSpacing(), -4);
     for (const char* param : {"X-Pos", "Y-Pos", "Text", "Color"})
-        Set(text, param, "5");
+        SetParam(text, param, "5");
     EXPECT_EQ(text.GetFont().GetHeight(), 20);
     EXPECT_EQ(text.GetDrawFlags(), 8);
 }
@@ -134,7 +116,7 @@ TEST_F(TextModifier, ABadHeightIsRefusedAndTheFontStays)
 {
     CTextModifier text(nullptr);
     const std::uint32_t size = text.GetFont().GetAtlasWidth();
-    EXPECT_THROW(Set(text, "Font Height", "0"), Data::Exceptions::CTQException);
+    EXPECT_THROW(SetParam(text, "Font Height", "0"), Data::Exceptions::CTQException);
     EXPECT_EQ(text.GetFont().GetHeight(), 20);
     EXPECT_EQ(text.GetFont().GetAtlasWidth(), size);
 }
