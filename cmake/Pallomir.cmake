@@ -1,4 +1,5 @@
 # Build helpers shared by every folder.
+include(${CMAKE_CURRENT_LIST_DIR}/LibraryGraph.cmake)
 
 # Adds every direct sub-folder of the current source folder that has a CMakeLists.txt,
 # so a new subsystem joins the build without editing its parent.
@@ -19,6 +20,7 @@ function(pallomir_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  pallomir_record_library(${name})
 endfunction()
 
 find_package(GTest QUIET)

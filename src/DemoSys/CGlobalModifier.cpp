@@ -2,7 +2,7 @@
 
 #include "DemoSys/CTQDemo.h"
 #include "DemoSys/IDemoHost.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 
 using namespace Tolvark;
 using namespace Tolvark::DemoSys;

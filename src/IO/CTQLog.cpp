@@ -14,6 +14,18 @@ namespace {
 
 std::atomic<bool> g_logDestroyed{false};
 
+// Every exception's text reaches the error channel, with a line break.
+void LogExceptionText(const char* text) noexcept
+{
+    if (!text) return;
+    std::string line(text);
+    line += "\r\n";
+    TQLogErrorNoThrow(line);
+}
+
+// Whatever links the log gets exception texts logged from the start.
+[[maybe_unused]] const bool g_exceptionSinkInstalled = (Data::Exceptions::TQSetExceptionTextSink(&LogExceptionText), true);
+
 CTQLog::Factory FileFactory(const char* name)
 {
     return [name]() {
@@ -124,15 +136,3 @@ void TQLogErrorNoThrow(std::string_view text) noexcept
 }
 
 } // namespace Tolvark::IO
-
-namespace Tolvark::Data::Exceptions {
-
-void TQLogExceptionText(const char* text) noexcept
-{
-    if (!text) return;
-    std::string line(text);
-    line += "\r\n";
-    IO::TQLogErrorNoThrow(line);
-}
-
-} // namespace Tolvark::Data::Exceptions

@@ -2,7 +2,7 @@
 
 #include "Data/Exceptions/CTQException.h"
 #include "IO/CTQLog.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "Sound/TQMulDiv.h"
 #include "Sound/TQMusic.h"
 #include "Time/TQMusicClock.h"

@@ -1,10 +1,10 @@
 #include "shell/CPallomir.h"
 
-#include "IO/CTQIOServerSocketStream.h"
+#include "Net/CTQIOServerSocketStream.h"
 #include "IO/CTQLog.h"
-#include "IO/CTQStreamDispatcher.h"
-#include "protocol/ITQDeviceTurn.h"
-#include "protocol/ITQLoadingScreen.h"
+#include "DemoSys/CTQStreamDispatcher.h"
+#include "shell/ITQDeviceTurn.h"
+#include "shell/ITQLoadingScreen.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -93,7 +93,7 @@ void CPallomir::SetCommandInput(StreamPtr input)
     m_pCommandInput = m_CCommandStream.Get();
 }
 
-void CPallomir::SetLoadingScreen(std::unique_ptr<Tolvark::Common::ITQLoadingScreen> screen)
+void CPallomir::SetLoadingScreen(std::unique_ptr<ITQLoadingScreen> screen)
 {
     m_pLoadingScreen = std::move(screen);
 }

@@ -40,12 +40,12 @@ class IAnimatable;
 } // namespace Tolvark::DemoSys
 namespace Tolvark::IO {
 class ILog;
-class CTQIOServerSocketStream;
 } // namespace Tolvark::IO
-namespace Tolvark::Common {
+namespace Tolvark::Net {
+class CTQIOServerSocketStream;
+}
 class ITQLoadingScreen;
 class ITQDeviceTurn;
-} // namespace Tolvark::Common
 namespace Tolvark::Time {
 class CTQTimerProvider;
 }
@@ -134,7 +134,7 @@ public:
     void SetReplyOutput(Tolvark::IO::ITQOStream<char>* output) { m_pReplyOutput = output; }
     Tolvark::IO::ITQIStream<char>* GetCommandInput() const { return m_pCommandInput; }
     Tolvark::IO::ITQOStream<char>* GetReplyOutput() const { return m_pReplyOutput; }
-    void SetLoadingScreen(std::unique_ptr<Tolvark::Common::ITQLoadingScreen> screen);
+    void SetLoadingScreen(std::unique_ptr<ITQLoadingScreen> screen);
 
     Tolvark::Data::CTQStack<Tolvark::Data::CTQString>& GetArgumentStack() { return m_CArgs; }
     const Tolvark::Data::CTQMap<Tolvark::Data::CTQString, int>& GetCommandMap() const
@@ -325,10 +325,10 @@ private:
     std::int32_t m_iMultiSampling = 4;
 
     std::recursive_mutex m_frameLock;
-    std::unique_ptr<Tolvark::Common::ITQLoadingScreen> m_pLoadingScreen;
+    std::unique_ptr<ITQLoadingScreen> m_pLoadingScreen;
     // Set while a listener thread shares the graphics device with the render loop.
-    std::unique_ptr<Tolvark::Common::ITQDeviceTurn> m_pDeviceTurn;
-    Tolvark::IO::CTQIOServerSocketStream* m_pSocketStream = nullptr;
+    std::unique_ptr<ITQDeviceTurn> m_pDeviceTurn;
+    Tolvark::Net::CTQIOServerSocketStream* m_pSocketStream = nullptr;
     std::string m_executablePath;
     std::shared_ptr<CPallomirDisplay> m_pDisplay;
 };

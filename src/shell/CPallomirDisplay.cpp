@@ -1,5 +1,5 @@
 #include "shell/CPallomirDisplay.h"
-#include "protocol/CTQFrameTurn.h"
+#include "shell/CTQFrameTurn.h"
 #include "shell/CTQCoreDeviceTurn.h"
 
 #include "DemoSys/CTQTimeLine.h"
@@ -294,7 +294,7 @@ void CPallomir::RunWithDisplay(bool seekable)
         GetDisplay().capturing = false;
     }
     {
-        Tolvark::Common::CTQFrameTurn turn(m_frameLock);
+        CTQFrameTurn turn(m_frameLock);
         if (TakesTurns()) turn.Enter(m_pDeviceTurn.get());
         // The recording is complete only once its files are closed.
         GetDisplay().engine.reset();

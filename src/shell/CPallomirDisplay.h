@@ -4,7 +4,7 @@
 // users and tests on Linux. Those options use double dashes, so that they can never be
 // taken for the player's own options, which ignore them as unknown words.
 #include "Time/CTQTimerProvider.h"
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "platform/window/CTQWindow.h"
 #include "shell/settings/DisplaySettings.h"
 #include "video/ICaptureAudioSource.h"

@@ -1,10 +1,10 @@
 #include "shell/CPallomir.h"
 
 #include "Data/TQFloatText.h"
-#include "IO/CTQIOServerSocketStream.h"
+#include "Net/CTQIOServerSocketStream.h"
 #include "IO/CTQLog.h"
 #include "IO/CTQOFStream.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "Net/CTQWinSock.h"
 
 #include <algorithm>
@@ -70,7 +70,7 @@ bool CPallomir::SelectNetSource()
     const std::int32_t port = Tolvark::Data::TQAtol(m_szInputValue);
     if (port < 1 || port > 65535) return true;
     Tolvark::Net::CTQWinSock::Instance().Startup();
-    auto* socket = new Tolvark::IO::CTQIOServerSocketStream(port);
+    auto* socket = new Tolvark::Net::CTQIOServerSocketStream(port);
     StreamPtr stream(socket);
     SetCommandInput(stream);
     m_pSocketStream = socket;

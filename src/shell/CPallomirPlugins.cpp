@@ -7,7 +7,7 @@
 #include "DemoSys/IModifier.h"
 #include "DemoSys/TQDescribeParams.h"
 #include "IO/CTQLog.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "protocol/CTQMessage.h"
 #include "shell/CPluginFactory.h"
 

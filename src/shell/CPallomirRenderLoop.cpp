@@ -9,7 +9,7 @@
 #include "engine/font/Font2D.h"
 #include "platform/window/TQVideo.h"
 #include "platform/window/TQVirtualKeys.h"
-#include "protocol/CTQFrameTurn.h"
+#include "shell/CTQFrameTurn.h"
 #include "shell/CPallomir.h"
 #include "shell/CPallomirDisplay.h"
 
@@ -164,7 +164,7 @@ void CPallomir::RenderLoopFrames()
             else if (!m_bEditorMode)
                 break;
         }
-        Tolvark::Common::CTQFrameTurn frame(m_frameLock);
+        CTQFrameTurn frame(m_frameLock);
         if (TakesTurns()) frame.Enter(m_pDeviceTurn.get());
         if (timer.GetState() != Tolvark::Time::ITQTimeSource::RUNNING && !m_bVideo) {
             frame.Leave();

@@ -1,7 +1,7 @@
 #pragma once
 // The loading screen of scripts played with an engine: the loader picture with a progress
 // bar over it, both drawn as overlays and presented at once.
-#include "protocol/ITQLoadingScreen.h"
+#include "shell/ITQLoadingScreen.h"
 
 #include <memory>
 
@@ -9,7 +9,7 @@ namespace quarn {
 class Overlay;
 }
 
-class CTQOverlayLoadingScreen : public Tolvark::Common::ITQLoadingScreen {
+class CTQOverlayLoadingScreen : public ITQLoadingScreen {
 public:
     // The bar's full length in units of the output width.
     static constexpr float kFullBar = 0.845f;

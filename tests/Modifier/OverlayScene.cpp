@@ -3,7 +3,7 @@
 
 #include "DemoSys/CTQParam.h"
 #include "DemoSys/IAnimatable.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "engine/core/Core.h"
 #include "engine/resources/RenderTargetStack.h"
 #include "engine/resources/TextureManager.h"

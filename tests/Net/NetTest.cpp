@@ -1,4 +1,4 @@
-#include "IO/CTQIOServerSocketStream.h"
+#include "Net/CTQIOServerSocketStream.h"
 #include "Net/CTQServer.h"
 #include "Net/CTQSocketAddress.h"
 #include "Net/TQWsaError.h"
@@ -21,7 +21,7 @@
 
 using pallomir::test::RecordingPresenter;
 using Tolvark::Data::CTQMessage;
-using Tolvark::IO::CTQIOServerSocketStream;
+using Tolvark::Net::CTQIOServerSocketStream;
 
 namespace {
 

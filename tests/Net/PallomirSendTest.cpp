@@ -1,4 +1,4 @@
-#include "IO/CTQIOServerSocketStream.h"
+#include "Net/CTQIOServerSocketStream.h"
 #include "protocol/CTQMessage.h"
 #include "shell/PlayerProcess.h"
 
@@ -19,7 +19,7 @@ std::string SendTool()
 
 TEST(PallomirSend, SendsArgumentsThenTheCommandAndDecodesAnswersBySize)
 {
-    Tolvark::IO::CTQIOServerSocketStream player(0);
+    Tolvark::Net::CTQIOServerSocketStream player(0);
     auto served = std::async(std::launch::async, [&player] {
         std::vector<std::string> received;
         CTQMessage msg;

@@ -1,6 +1,6 @@
 #include "MusicPlayerFixture.h"
 
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include "IO/CTQLog.h"
 #include "IO/CTQMStream.h"
 #include "protocol/CTQMessage.h"
-#include "protocol/ITQLoadingScreen.h"
+#include "shell/ITQLoadingScreen.h"
 #include "shell/CPallomir.h"
 
 #include <cstddef>
@@ -29,7 +29,7 @@ public:
     void Present(const Tolvark::GUI::TQMessageBoxRequest&) override {}
 };
 
-class CheckedLoadingScreen : public Tolvark::Common::ITQLoadingScreen {
+class CheckedLoadingScreen : public ITQLoadingScreen {
 public:
     void Begin(int expectedTokens) override
     {

@@ -1,7 +1,7 @@
 // Data files of a demo played from the archive appended to the executable: readable while
 // the script runs, refused cleanly once the listener has let the executable go.
 #include "ChildProcess.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "protocol/TQTestStreams.h"
 #include "shell/CPallomir.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
 #include "protocol/CTQMessage.h"
-#include "protocol/ITQLoadingScreen.h"
+#include "shell/ITQLoadingScreen.h"
 #include "protocol/TQCommandTable.h"
 #include "protocol/TQTestStreams.h"
 #include "shell/CPallomir.h"
@@ -165,7 +165,7 @@ TEST(Listener, EditorModeHoldsTheFrameLockWhileATokenIsHandled)
 
 namespace {
 
-struct RecordingScreen : Tolvark::Common::ITQLoadingScreen {
+struct RecordingScreen : ITQLoadingScreen {
     explicit RecordingScreen(std::vector<std::string>& events) : events(events) {}
     void Begin(int expected) override { events.push_back("begin " + std::to_string(expected)); }
     void Draw(float ratio) override { last = ratio; }

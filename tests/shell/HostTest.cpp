@@ -3,7 +3,7 @@
 #include "DemoSys/CTQComplex.h"
 #include "DemoSys/CTQParam.h"
 #include "DemoSys/IAnimatable.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "protocol/TQTestStreams.h"
 #include "shell/CPallomir.h"
 

@@ -1,9 +1,17 @@
 #include "Data/Exceptions/CTQException.h"
 
+#include <atomic>
+
 namespace Tolvark::Data::Exceptions {
 
 namespace {
 constexpr const char* kGenericType = "Generic TQ-Exception";
+std::atomic<TQExceptionTextSink> g_sink{nullptr};
+} // namespace
+
+void TQSetExceptionTextSink(TQExceptionTextSink sink) noexcept
+{
+    g_sink = sink;
 }
 
 CTQException::CTQException() : m_record(std::make_shared<Record>())
@@ -29,7 +37,7 @@ CTQException::~CTQException() = default;
 
 CTQException::Record::~Record()
 {
-    TQLogExceptionText(message.c_str());
+    if (const TQExceptionTextSink sink = g_sink) sink(message.c_str());
 }
 
 void CTQException::Assign(const CTQException& other)

@@ -36,8 +36,10 @@ private:
     std::shared_ptr<Record> m_record;
 };
 
-// Writes an exception's text and a line break to the error channel; never throws.
-// Implemented by the log, which the exceptions must not otherwise depend on.
-void TQLogExceptionText(const char* text) noexcept;
+// Where the text of every exception goes when it is made. The log sits above the
+// exceptions and installs its error channel here, so that the exceptions depend on nothing;
+// without a sink the text is only carried by the exception.
+using TQExceptionTextSink = void (*)(const char* text) noexcept;
+void TQSetExceptionTextSink(TQExceptionTextSink sink) noexcept;
 
 } // namespace Tolvark::Data::Exceptions

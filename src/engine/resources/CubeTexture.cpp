@@ -1,7 +1,7 @@
 #include "engine/resources/CubeTexture.h"
 
 #include "Data/Exceptions/CTQException.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "engine/core/Core.h"
 #include "engine/resources/TQTextureImages.h"
 #include "engine/resources/TQTextureLog.h"

@@ -2,7 +2,7 @@
 // text's colour; and the engine's frame-rate line at the top left.
 #include "Data/Color.h"
 #include "engine/core/Core.h"
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "engine/font/Font2D.h"
 #include "engine/resources/TextureManager.h"
 #include "support/OffscreenParameters.h"

@@ -2,7 +2,7 @@
 // demo time appears in white at the top right, 200 pixels in from the right edge (moved
 // down a little by the letterbox of a 16:10 picture on the default display).
 #include "engine/core/Core.h"
-#include "engine/core/Engine.h"
+#include "engine/Engine.h"
 #include "shell/CPallomir.h"
 #include "shell/CPallomirDisplay.h"
 

@@ -2,7 +2,7 @@
 #include "support/OffscreenParameters.h"
 
 #include "IO/CTQLog.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "engine/resources/TextureManager.h"
 #include "support/TempDir.h"
 

@@ -2,8 +2,8 @@
 #include "support/OffscreenParameters.h"
 
 #include "Data/Color.h"
-#include "IO/CTQStreamDispatcher.h"
-#include "engine/core/Engine.h"
+#include "DemoSys/CTQStreamDispatcher.h"
+#include "engine/Engine.h"
 #include "engine/resources/CubeTexture.h"
 #include "engine/resources/TQTextureImages.h"
 #include "engine/resources/Texture.h"

@@ -1,8 +1,6 @@
 #pragma once
 // What the listener draws while a script loads. The display side supplies it; without one
 // a script loads without a picture.
-namespace Tolvark::Common {
-
 class ITQLoadingScreen {
 public:
     virtual ~ITQLoadingScreen() = default;
@@ -13,5 +11,3 @@ public:
     // Loading ended; releases what Begin made.
     virtual void End() = 0;
 };
-
-} // namespace Tolvark::Common

@@ -1,4 +1,4 @@
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 
 #include "Data/Exceptions/CTQException.h"
 

@@ -1,7 +1,7 @@
 #include "shell/CPallomir.h"
 
 #include "Data/Exceptions/CTQException.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "protocol/CTQMessage.h"
 
 #include <cerrno>

@@ -3,8 +3,6 @@
 // thread at a time, so when the editor's listener runs beside the render loop both take
 // the frame lock and, holding it, take their turn with the device. The display side
 // supplies it when a listener thread shares the device; otherwise there is none.
-namespace Tolvark::Common {
-
 class ITQDeviceTurn {
 public:
     virtual ~ITQDeviceTurn() = default;
@@ -13,5 +11,3 @@ public:
     // The calling thread gives the context back; no thread has it until the next Acquire.
     virtual void Release() = 0;
 };
-
-} // namespace Tolvark::Common

@@ -1,5 +1,5 @@
 #pragma once
-// The editor connection: the input side reads commands, the output side sends replies.
+// The editor connection, a stream of the IO family over the TCP server: the input side reads commands, the output side sends replies.
 // A read never reports the end of the stream: when the editor disconnects, the next read
 // waits for the next connection.
 #include "IO/ITQIStream.h"
@@ -8,9 +8,9 @@
 
 #include <mutex>
 
-namespace Tolvark::IO {
+namespace Tolvark::Net {
 
-class CTQIOServerSocketStream : public CTQIStream<char>, public CTQOStream<char>, public Net::CTQServer {
+class CTQIOServerSocketStream : public IO::CTQIStream<char>, public IO::CTQOStream<char>, public CTQServer {
 public:
     // Listens on the port at once.
     explicit CTQIOServerSocketStream(std::int32_t port);
@@ -30,4 +30,4 @@ private:
     std::mutex m_lock;
 };
 
-} // namespace Tolvark::IO
+} // namespace Tolvark::Net

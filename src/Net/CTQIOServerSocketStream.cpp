@@ -1,10 +1,10 @@
-#include "IO/CTQIOServerSocketStream.h"
+#include "Net/CTQIOServerSocketStream.h"
 
 #include "Data/Exceptions/CTQException.h"
 
-namespace Tolvark::IO {
+namespace Tolvark::Net {
 
-CTQIOServerSocketStream::CTQIOServerSocketStream(std::int32_t port) : Net::CTQServer(port)
+CTQIOServerSocketStream::CTQIOServerSocketStream(std::int32_t port) : CTQServer(port)
 {
     m_bOpen = true;
 }
@@ -54,4 +54,4 @@ void CTQIOServerSocketStream::Interrupt()
     Net::CTQServer::Interrupt();
 }
 
-} // namespace Tolvark::IO
+} // namespace Tolvark::Net

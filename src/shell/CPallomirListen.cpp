@@ -3,11 +3,11 @@
 #include "Data/Exceptions/CTQEHTranslator.h"
 #include "IO/CTQLog.h"
 #include "IO/CTQOMultiStream.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "IO/ITQSeekableStream.h"
-#include "protocol/CTQFrameTurn.h"
+#include "shell/CTQFrameTurn.h"
 #include "protocol/CTQMessage.h"
-#include "protocol/ITQLoadingScreen.h"
+#include "shell/ITQLoadingScreen.h"
 #include "protocol/TQCommandTable.h"
 
 #include <algorithm>
@@ -162,7 +162,7 @@ int CPallomir::Listen()
         if (m_pLoadingScreen) m_pLoadingScreen->Begin(expected);
     }
     Tolvark::Data::Exceptions::CTQEHTranslator::CScope translator;
-    Tolvark::Common::CTQFrameTurn frame(m_frameLock);
+    CTQFrameTurn frame(m_frameLock);
     try {
         while (input && m_bRunning) {
             if (input->IsEOF()) {

@@ -1,11 +1,9 @@
 #pragma once
 // One thread's turn at the demo: the frame lock and, when a device turn is given, the
 // graphics context with it. Released in reverse order when the turn ends.
-#include "protocol/ITQDeviceTurn.h"
+#include "shell/ITQDeviceTurn.h"
 
 #include <mutex>
-
-namespace Tolvark::Common {
 
 class CTQFrameTurn {
 public:
@@ -37,5 +35,3 @@ private:
     std::unique_lock<std::recursive_mutex> m_lock;
     ITQDeviceTurn* m_pDevice = nullptr;
 };
-
-} // namespace Tolvark::Common

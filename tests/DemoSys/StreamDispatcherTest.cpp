@@ -1,5 +1,5 @@
 #include "Data/Exceptions/CTQFileNotFoundException.h"
-#include "IO/CTQStreamDispatcher.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
