@@ -1,8 +1,8 @@
 #include "DemoSys/CGlobalModifier.h"
 
 #include "DemoSys/CTQDemo.h"
-#include "DemoSys/IDemoHost.h"
 #include "DemoSys/CTQStreamDispatcher.h"
+#include "DemoSys/IDemoHost.h"
 
 using namespace Tolvark;
 using namespace Tolvark::DemoSys;

@@ -24,7 +24,8 @@ void LogExceptionText(const char* text) noexcept
 }
 
 // Whatever links the log gets exception texts logged from the start.
-[[maybe_unused]] const bool g_exceptionSinkInstalled = (Data::Exceptions::TQSetExceptionTextSink(&LogExceptionText), true);
+[[maybe_unused]] const bool g_exceptionSinkInstalled =
+    (Data::Exceptions::TQSetExceptionTextSink(&LogExceptionText), true);
 
 CTQLog::Factory FileFactory(const char* name)
 {

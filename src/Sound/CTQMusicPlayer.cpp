@@ -1,8 +1,8 @@
 #include "Sound/CTQMusicPlayer.h"
 
 #include "Data/Exceptions/CTQException.h"
-#include "IO/CTQLog.h"
 #include "DemoSys/CTQStreamDispatcher.h"
+#include "IO/CTQLog.h"
 #include "Sound/TQMulDiv.h"
 #include "Sound/TQMusic.h"
 #include "Time/TQMusicClock.h"

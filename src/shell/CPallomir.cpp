@@ -1,8 +1,8 @@
 #include "shell/CPallomir.h"
 
-#include "Net/CTQIOServerSocketStream.h"
-#include "IO/CTQLog.h"
 #include "DemoSys/CTQStreamDispatcher.h"
+#include "IO/CTQLog.h"
+#include "Net/CTQIOServerSocketStream.h"
 #include "shell/ITQDeviceTurn.h"
 #include "shell/ITQLoadingScreen.h"
 

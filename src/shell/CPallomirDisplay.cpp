@@ -1,6 +1,6 @@
 #include "shell/CPallomirDisplay.h"
-#include "shell/CTQFrameTurn.h"
 #include "shell/CTQCoreDeviceTurn.h"
+#include "shell/CTQFrameTurn.h"
 
 #include "DemoSys/CTQTimeLine.h"
 #include "IO/CTQLog.h"

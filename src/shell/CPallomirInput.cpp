@@ -1,10 +1,10 @@
 #include "shell/CPallomir.h"
 
 #include "Data/TQFloatText.h"
-#include "Net/CTQIOServerSocketStream.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "IO/CTQLog.h"
 #include "IO/CTQOFStream.h"
-#include "DemoSys/CTQStreamDispatcher.h"
+#include "Net/CTQIOServerSocketStream.h"
 #include "Net/CTQWinSock.h"
 
 #include <algorithm>

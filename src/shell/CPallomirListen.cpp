@@ -1,14 +1,14 @@
 #include "shell/CPallomir.h"
 
 #include "Data/Exceptions/CTQEHTranslator.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "IO/CTQLog.h"
 #include "IO/CTQOMultiStream.h"
-#include "DemoSys/CTQStreamDispatcher.h"
 #include "IO/ITQSeekableStream.h"
-#include "shell/CTQFrameTurn.h"
 #include "protocol/CTQMessage.h"
-#include "shell/ITQLoadingScreen.h"
 #include "protocol/TQCommandTable.h"
+#include "shell/CTQFrameTurn.h"
+#include "shell/ITQLoadingScreen.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,12 +2,12 @@
 
 #include "Data/Exceptions/CTQException.h"
 #include "DemoSys/CTQPluginFactory.h"
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "DemoSys/IAnimatable.h"
 #include "DemoSys/IController.h"
 #include "DemoSys/IModifier.h"
 #include "DemoSys/TQDescribeParams.h"
 #include "IO/CTQLog.h"
-#include "DemoSys/CTQStreamDispatcher.h"
 #include "protocol/CTQMessage.h"
 #include "shell/CPluginFactory.h"
 

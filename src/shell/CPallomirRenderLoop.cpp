@@ -9,9 +9,9 @@
 #include "engine/font/Font2D.h"
 #include "platform/window/TQVideo.h"
 #include "platform/window/TQVirtualKeys.h"
-#include "shell/CTQFrameTurn.h"
 #include "shell/CPallomir.h"
 #include "shell/CPallomirDisplay.h"
+#include "shell/CTQFrameTurn.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION

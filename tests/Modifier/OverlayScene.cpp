@@ -2,8 +2,8 @@
 #include "support/OffscreenParameters.h"
 
 #include "DemoSys/CTQParam.h"
-#include "DemoSys/IAnimatable.h"
 #include "DemoSys/CTQStreamDispatcher.h"
+#include "DemoSys/IAnimatable.h"
 #include "engine/core/Core.h"
 #include "engine/resources/RenderTargetStack.h"
 #include "engine/resources/TextureManager.h"

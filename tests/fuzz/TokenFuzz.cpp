@@ -11,8 +11,8 @@
 #include "IO/CTQLog.h"
 #include "IO/CTQMStream.h"
 #include "protocol/CTQMessage.h"
-#include "shell/ITQLoadingScreen.h"
 #include "shell/CPallomir.h"
+#include "shell/ITQLoadingScreen.h"
 
 #include <cstddef>
 #include <cstdint>

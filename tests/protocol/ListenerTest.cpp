@@ -1,8 +1,8 @@
 #include "protocol/CTQMessage.h"
-#include "shell/ITQLoadingScreen.h"
 #include "protocol/TQCommandTable.h"
 #include "protocol/TQTestStreams.h"
 #include "shell/CPallomir.h"
+#include "shell/ITQLoadingScreen.h"
 
 #include "IO/CTQLog.h"
 #include "IO/CTQMStream.h"

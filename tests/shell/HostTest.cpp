@@ -2,8 +2,8 @@
 // lookups for entities and the editor switch behind "dumpfiles".
 #include "DemoSys/CTQComplex.h"
 #include "DemoSys/CTQParam.h"
-#include "DemoSys/IAnimatable.h"
 #include "DemoSys/CTQStreamDispatcher.h"
+#include "DemoSys/IAnimatable.h"
 #include "protocol/TQTestStreams.h"
 #include "shell/CPallomir.h"
 

@@ -1,8 +1,8 @@
 // Text drawn on the offscreen device: ink where the glyphs are and nowhere else, in the
 // text's colour; and the engine's frame-rate line at the top left.
 #include "Data/Color.h"
-#include "engine/core/Core.h"
 #include "engine/Engine.h"
+#include "engine/core/Core.h"
 #include "engine/font/Font2D.h"
 #include "engine/resources/TextureManager.h"
 #include "support/OffscreenParameters.h"

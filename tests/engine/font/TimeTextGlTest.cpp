@@ -1,8 +1,8 @@
 // The player's time line drawn by the listener's frame: in editor mode (or with -dbg) the
 // demo time appears in white at the top right, 200 pixels in from the right edge (moved
 // down a little by the letterbox of a 16:10 picture on the default display).
-#include "engine/core/Core.h"
 #include "engine/Engine.h"
+#include "engine/core/Core.h"
 #include "shell/CPallomir.h"
 #include "shell/CPallomirDisplay.h"
 

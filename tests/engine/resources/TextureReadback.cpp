@@ -1,8 +1,8 @@
 #include "TextureReadback.h"
 #include "support/OffscreenParameters.h"
 
-#include "IO/CTQLog.h"
 #include "DemoSys/CTQStreamDispatcher.h"
+#include "IO/CTQLog.h"
 #include "engine/resources/TextureManager.h"
 #include "support/TempDir.h"
 
