@@ -1,7 +1,7 @@
 #pragma once
 // The editor connection, a stream of the IO family over the TCP server: the input side
-// reads commands, the output side sends replies. A read never reports the end of the stream: when the editor
-// disconnects, the next read waits for the next connection.
+// reads commands, the output side sends replies. A read never reports the end of the
+// stream: when the editor disconnects, the next read waits for the next connection.
 #include "IO/ITQIStream.h"
 #include "IO/ITQOStream.h"
 #include "Net/CTQServer.h"
