@@ -6,6 +6,7 @@
 #include "engine/core/Core.h"
 
 #include "support/BareGl.h"
+#include "support/OffscreenCore.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -30,16 +31,8 @@ const Vertex kQuad[4] = {{-0.5f, -0.5f, 0, 1, 0xFF3060A0},
 
 bool StartCore()
 {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    quarn::D3DPresentParameters parameters;
-    parameters.BackBufferWidth = kWidth;
-    parameters.BackBufferHeight = kHeight;
-    parameters.BackBufferFormat = quarn::D3DFMT_X8R8G8B8;
-    parameters.EnableAutoDepthStencil = true;
-    parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+    if (!pallomir::bench::StartOffscreenCore(kWidth, kHeight, quarn::D3DFMT_X8R8G8B8)) return false;
     quarn::Core& core = quarn::Core::Instance();
-    core.SetAspectRatio(1.6f);
-    if (core.TQInit(nullptr, parameters) != quarn::S_OK) return false;
     core.TQSetDefaultStates();
     core.TQSetRenderState(RS_ZENABLE, 0);
     core.TQSetRenderState(RS_CULLMODE, CULL_NONE);

@@ -13,6 +13,7 @@
 #include "platform/gfx/Texture.h"
 
 #include "support/BareGl.h"
+#include "support/OffscreenCore.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -39,16 +40,7 @@ struct Engine {
     // minFilter: the texture's minifying filter; textures load with anisotropic (3).
     bool Start(std::uint32_t minFilter = 3)
     {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        quarn::D3DPresentParameters parameters;
-        parameters.BackBufferWidth = kWidth;
-        parameters.BackBufferHeight = kHeight;
-        parameters.BackBufferFormat = quarn::D3DFMT_A8R8G8B8;
-        parameters.EnableAutoDepthStencil = true;
-        parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
-        quarn::Core& core = quarn::Core::Instance();
-        core.SetAspectRatio(1.6f); // no letterbox: the whole 640x480
-        if (core.TQInit(nullptr, parameters) != quarn::S_OK) return false;
+        if (!pallomir::bench::StartOffscreenCore(kWidth, kHeight, quarn::D3DFMT_A8R8G8B8)) return false;
         quarn::TextureManager& textures = quarn::TextureManager::Instance();
         textures.CreateEmptyTexture("bench", kTexture, kTexture);
         quarn::ITexture* texture = textures.GetRessource("bench");

@@ -19,9 +19,9 @@ CTQPluginFactory* ExampleFactory()
 {
     static CTQPluginFactory factory;
     static const bool filled = [] {
-        factory.AddModifierFactory(std::make_unique<CTQEntitityFactory<CExampleSignalModifier>>().release());
+        factory.AddModifierFactory(std::make_unique<CTQEntitityFactory<CExampleSignalModifier>>());
         factory.AddControllerFactory(
-            std::make_unique<CTQEntitityFactory<CExampleRampController>>().release());
+            std::make_unique<CTQEntitityFactory<CExampleRampController>>());
         return true;
     }();
     (void)filled;

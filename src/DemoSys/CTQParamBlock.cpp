@@ -30,10 +30,11 @@ CTQParam* CTQParamBlock::GetByName(const Data::CTQString& name, bool throwIfMiss
     for (CTQParam* param : m_params) {
         if (NameIs(*param, name)) return param;
         if (const auto* group = dynamic_cast<const CTQParamBlock*>(param)) {
+            // A group whose search fails (a parameter object of a plug-in may throw while
+            // naming itself) counts as no match; anything else is a real fault and goes on.
             try {
                 if (CTQParam* hit = group->GetByName(name, false)) return hit;
-            } catch (...) {
-                // A failing inner search counts as no match.
+            } catch (const Data::Exceptions::CTQException&) {
             }
         }
         if (const auto* container = dynamic_cast<const Data::CTQParamContainer*>(param->GetObj()))

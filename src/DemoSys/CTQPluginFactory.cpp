@@ -19,14 +19,14 @@ IEntityFactory* CTQPluginFactory::GetControllerFactory(unsigned index)
     return index < m_controllers.Size() ? m_controllers[index].Get() : nullptr;
 }
 
-void CTQPluginFactory::AddModifierFactory(IEntityFactory* factory)
+void CTQPluginFactory::AddModifierFactory(std::unique_ptr<IEntityFactory> factory)
 {
-    m_modifiers.Add(Common::CTQSmartPtr<IEntityFactory>(factory));
+    m_modifiers.Add(Common::CTQSmartPtr<IEntityFactory>(factory.release()));
 }
 
-void CTQPluginFactory::AddControllerFactory(IEntityFactory* factory)
+void CTQPluginFactory::AddControllerFactory(std::unique_ptr<IEntityFactory> factory)
 {
-    m_controllers.Add(Common::CTQSmartPtr<IEntityFactory>(factory));
+    m_controllers.Add(Common::CTQSmartPtr<IEntityFactory>(factory.release()));
 }
 
 } // namespace Tolvark::DemoSys

@@ -6,6 +6,8 @@
 #include "Data/CTQSmartPtr.h"
 #include "DemoSys/IEntityFactory.h"
 
+#include <memory>
+
 namespace Tolvark::DemoSys {
 
 class CTQPluginFactory {
@@ -17,9 +19,9 @@ public:
     virtual IEntityFactory* GetModifierFactory(unsigned index);
     virtual IEntityFactory* GetControllerFactory(unsigned index);
 
-    // Takes ownership.
-    void AddModifierFactory(IEntityFactory* factory);
-    void AddControllerFactory(IEntityFactory* factory);
+    // A null factory takes its place in the list (listings skip it).
+    void AddModifierFactory(std::unique_ptr<IEntityFactory> factory);
+    void AddControllerFactory(std::unique_ptr<IEntityFactory> factory);
     unsigned GetModifierFactoryCount() const { return m_modifiers.Size(); }
     unsigned GetControllerFactoryCount() const { return m_controllers.Size(); }
 

@@ -23,7 +23,7 @@ public:
     virtual ~IDemoHost() = default;
     virtual CTQStreamDispatcher* GetStreamDispatcher() = 0;
     virtual IO::ILog* GetLog() = 0;
-    // Null while no engine exists.
+    // The engine core; null until the display has started the engine.
     virtual quarn::Core* GetCore() = 0;
     // The first entity, over all complexes and their vertices in order, of that type name.
     virtual IEntity* FindEntityByType(const Data::CTQString& typeName) = 0;

@@ -51,18 +51,7 @@ template <class C> std::int32_t CTQIRARStream<C>::Read(C* buffer, std::int32_t c
 template <class C> std::int32_t CTQIRARStream<C>::Seek(std::int32_t offset, std::int32_t origin)
 {
     // Same rules as a memory stream over the member.
-    std::int64_t target = offset;
-    if (origin == TQ_SEEK_CUR)
-        target += this->m_iPosition;
-    else if (origin == TQ_SEEK_END)
-        target += static_cast<std::int64_t>(this->m_iLength) - 1;
-    if (target < 0 || target >= this->m_iLength) {
-        this->m_iPosition = -1;
-        return -1;
-    }
-    this->m_iPosition = static_cast<std::int32_t>(target);
-    this->m_bEOF = false;
-    return this->m_iPosition;
+    return this->SeekWithin(offset, origin);
 }
 
 template <class C> void CTQIRARStream<C>::Close()

@@ -50,18 +50,8 @@ template <class C> void CTQMStream<C>::Release()
 
 template <class C> std::int32_t CTQMStream<C>::Seek(std::int32_t offset, std::int32_t origin)
 {
-    std::int64_t target = offset;
-    if (origin == TQ_SEEK_CUR)
-        target += this->m_iPosition;
-    else if (origin == TQ_SEEK_END)
-        target += static_cast<std::int64_t>(this->m_iLength) - 1;
-    if (target < 0 || target >= this->m_iLength) {
-        this->m_iPosition = -1;
-        return -1;
-    }
-    this->m_iPosition = static_cast<std::int32_t>(target);
-    this->m_bEOF = false;
-    m_pCurrent = m_pBase + target;
+    if (this->SeekWithin(offset, origin) < 0) return -1;
+    m_pCurrent = m_pBase + this->m_iPosition;
     return this->m_iPosition;
 }
 

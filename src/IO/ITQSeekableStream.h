@@ -19,6 +19,25 @@ public:
     std::int32_t GetLength() const override { return m_iLength; }
 
 protected:
+    // The seek of a stream whose bytes all lie at hand: the target (from the start, the
+    // current position or the last byte) must lie inside the stream, else the position
+    // becomes -1. Answers the new position.
+    std::int32_t SeekWithin(std::int32_t offset, std::int32_t origin)
+    {
+        std::int64_t target = offset;
+        if (origin == TQ_SEEK_CUR)
+            target += m_iPosition;
+        else if (origin == TQ_SEEK_END)
+            target += static_cast<std::int64_t>(m_iLength) - 1;
+        if (target < 0 || target >= m_iLength) {
+            m_iPosition = -1;
+            return -1;
+        }
+        m_iPosition = static_cast<std::int32_t>(target);
+        m_bEOF = false;
+        return m_iPosition;
+    }
+
     std::int32_t m_iPosition = -1;
     std::int32_t m_iLength = -1;
 };

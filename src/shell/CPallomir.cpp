@@ -3,6 +3,8 @@
 #include "DemoSys/CTQStreamDispatcher.h"
 #include "IO/CTQLog.h"
 #include "Net/CTQIOServerSocketStream.h"
+#include "engine/core/Core.h"
+#include "shell/CPallomirDisplay.h"
 #include "shell/ITQDeviceTurn.h"
 #include "shell/ITQLoadingScreen.h"
 
@@ -56,6 +58,11 @@ CPallomir::~CPallomir()
 Tolvark::DemoSys::CTQStreamDispatcher* CPallomir::GetStreamDispatcher()
 {
     return &Tolvark::DemoSys::CTQStreamDispatcher::Instance();
+}
+
+quarn::Core* CPallomir::GetCore()
+{
+    return m_pDisplay && m_pDisplay->engine ? &quarn::Core::Instance() : nullptr;
 }
 
 Tolvark::IO::ILog* CPallomir::GetLog()

@@ -89,7 +89,8 @@ public:
     // What entities need of their host.
     Tolvark::DemoSys::CTQStreamDispatcher* GetStreamDispatcher() override;
     Tolvark::IO::ILog* GetLog() override;
-    quarn::Core* GetCore() override { return nullptr; }
+    // The engine core once the display has started the engine, else null.
+    quarn::Core* GetCore() override;
     Tolvark::DemoSys::IEntity* FindEntityByType(const Tolvark::Data::CTQString& typeName) override;
     Tolvark::DemoSys::IEntity* FindComplexEntity(const Tolvark::Data::CTQString& complexName,
                                                  const Tolvark::Data::CTQString& entityName,

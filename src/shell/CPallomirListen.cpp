@@ -9,6 +9,7 @@
 #include "protocol/TQCommandTable.h"
 #include "shell/CTQFrameTurn.h"
 #include "shell/ITQLoadingScreen.h"
+#include "shell/TQCrashBox.h"
 
 #include <algorithm>
 #include <chrono>
@@ -186,13 +187,8 @@ int CPallomir::Listen()
             else if (m_pReplyOutput)
                 msg.WriteTo(&sink);
         }
-    } catch (const std::exception& e) {
-        const CTQException* own = dynamic_cast<const CTQException*>(&e);
-        m_CMsgBox.Show("Pallomir.W32", own ? own->GetMessage() : e.what(),
-                       "Listening thread has been terminated due to an exception.", 2);
     } catch (...) {
-        m_CMsgBox.Show("Pallomir.W32", "Due to incompetence the reason of the crash could not be evaluated.",
-                       "Listening thread has been terminated due to an exception.", 2);
+        TQShowCrashBox(m_CMsgBox, "Listening thread has been terminated due to an exception.");
     }
     frame.Leave();
     if (m_CExeFile.IsOpen()) {

@@ -12,6 +12,7 @@
 #include "shell/CPallomir.h"
 #include "shell/CPallomirDisplay.h"
 #include "shell/CTQFrameTurn.h"
+#include "shell/TQCrashBox.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -29,12 +30,6 @@
 #include <thread>
 
 namespace {
-
-constexpr const char* kCrashCaption = "Pallomir.W32";
-constexpr const char* kCrashHeadline = "An exception occurred. Terminating.";
-constexpr const char* kUnknownCrash =
-    "Due to incompetence the reason of the crash could not be evaluated. We are "
-    "happy that you chose Tolvark though. Have a nicer day.";
 
 // A reported rate of 0 is the mode's default rate: pace as a common display would.
 int FrameIntervalMs(std::uint32_t refreshRate)
@@ -117,11 +112,8 @@ void CPallomir::RenderLoop()
 {
     try {
         RenderLoopFrames();
-    } catch (const Tolvark::Data::Exceptions::CTQException& e) {
-        m_CMsgBox.Show(kCrashCaption, e.GetMessage(), kCrashHeadline, 2);
-        return;
     } catch (...) {
-        m_CMsgBox.Show(kCrashCaption, kUnknownCrash, kCrashHeadline, 2);
+        TQShowCrashBox(m_CMsgBox, kTQCrashHeadline);
         return;
     }
     if (CPallomirDisplay* display = m_pDisplay.get(); display && display->window)

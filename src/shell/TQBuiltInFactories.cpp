@@ -25,19 +25,21 @@ namespace {
 
 template <class T> void Modifier(CTQPluginFactory& factory)
 {
-    factory.AddModifierFactory(std::make_unique<CTQEntitityFactory<T>>().release());
+    factory.AddModifierFactory(std::make_unique<CTQEntitityFactory<T>>());
 }
 
 template <class T, class F = CTQEntitityFactory<T>> void Controller(CTQPluginFactory& factory)
 {
-    factory.AddControllerFactory(std::make_unique<F>().release());
+    factory.AddControllerFactory(std::make_unique<F>());
 }
 
 } // namespace
 
-// The registration table. The position of a row is the factory's index, which listings
-// and stored demos see, so keep the order; a class joins by enabling its row where it
-// stands. Rows stay commented out until their class exists.
+// The registration table, in the catalogue's order; the number of a row is its place in
+// the complete table. A factory's index (which listings see) is its place among the rows
+// that register something: commented rows register nothing, so until every row is live the
+// live rows after a commented one sit lower than their numbers. A class joins by enabling
+// its row where it stands.
 void TQRegisterBuiltInFactories(CTQPluginFactory& f)
 {
     // clang-format off

@@ -5,6 +5,7 @@
 #include "GUI/CTQMessageBox.h"
 #include "platform/window/CTQSDLMessageBoxPresenter.h"
 #include "shell/CPallomir.h"
+#include "shell/TQCrashBox.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -14,12 +15,6 @@
 namespace {
 
 std::atomic<bool> g_pureCallHandler{false};
-
-constexpr const char* kCrashCaption = "Pallomir.W32";
-constexpr const char* kCrashHeadline = "An exception occurred. Terminating.";
-constexpr const char* kUnknownCrash =
-    "Due to incompetence the reason of the crash could not be evaluated. We are "
-    "happy that you chose Tolvark though. Have a nicer day.";
 
 int RunApplication(int argc, char** argv)
 {
@@ -64,10 +59,8 @@ int TQProcessEntry(int argc, char** argv)
     Tolvark::GUI::CTQMessageBox box;
     try {
         return RunApplication(argc, argv);
-    } catch (const Tolvark::Data::Exceptions::CTQException& e) {
-        box.Show(kCrashCaption, e.GetMessage(), kCrashHeadline, 2);
     } catch (...) {
-        box.Show(kCrashCaption, kUnknownCrash, kCrashHeadline, 2);
+        TQShowCrashBox(box, kTQCrashHeadline);
     }
     return 0;
 }

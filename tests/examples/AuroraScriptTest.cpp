@@ -51,7 +51,7 @@ void RegisterStandIn()
 {
     static const bool registered = [] {
         CPluginFactory::Instance().AddModifierFactory(
-            std::make_unique<Tolvark::DemoSys::CTQEntitityFactory<CRenamedStandIn>>().release());
+            std::make_unique<Tolvark::DemoSys::CTQEntitityFactory<CRenamedStandIn>>());
         return true;
     }();
     (void)registered;

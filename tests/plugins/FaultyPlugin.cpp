@@ -55,9 +55,9 @@ public:
     void Destroy(IEntity* entity) override { delete entity; }
 };
 
-template <class T> IEntityFactory* Make()
+template <class T> std::unique_ptr<IEntityFactory> Make()
 {
-    return std::make_unique<T>().release();
+    return std::make_unique<T>();
 }
 
 CTQPluginFactory* FaultyFactory()

@@ -1,14 +1,12 @@
 #include "engine/resources/CubeTexture.h"
 
 #include "Data/Exceptions/CTQException.h"
-#include "DemoSys/CTQStreamDispatcher.h"
 #include "engine/core/Core.h"
 #include "engine/resources/TQTextureImages.h"
 #include "engine/resources/TQTextureLog.h"
 #include "platform/image/TQImageDecoder.h"
 
 #include <cmath>
-#include <exception>
 
 namespace quarn {
 
@@ -75,21 +73,10 @@ bool CubeTexture::Load()
 {
     if (m_bLoaded) return true;
     if (m_pGenerated) return CreateDevice(*m_pGenerated);
-    auto& dispatcher = Tolvark::DemoSys::CTQStreamDispatcher::Instance();
-    try {
-        dispatcher.Open(m_CName.c_str());
-        const char* data = dispatcher.GetData();
-        const int length = dispatcher.GetDataLength();
-        const bool loaded = data && length > 0 && LoadFromMemory(data, static_cast<std::size_t>(length));
-        dispatcher.Close();
-        if (data && length > 0) return loaded;
-    } catch (const std::exception&) {
-        try {
-            dispatcher.Close();
-        } catch (const std::exception&) {
-        }
-    }
-    TQTextureError("Failed to create cube texture from file " + m_CName.Str() + ".");
+    std::string failure;
+    if (LoadDataFile([this](const void* data, std::size_t size) { return LoadFromMemory(data, size); }, failure))
+        return true;
+    if (!failure.empty()) TQTextureError("Failed to create cube texture from file " + m_CName.Str() + ".");
     return false;
 }
 
@@ -117,11 +104,6 @@ bool CubeTexture::CreateDevice(const img::CTQImage& image)
     if (!texture || !TQUploadImage(image, *texture)) return false;
     Adopt(std::move(texture));
     return true;
-}
-
-void CubeTexture::Unload()
-{
-    ITexture::Unload();
 }
 
 gfx::Texture* CubeTexture::GetDeviceTexture()

@@ -20,7 +20,6 @@ public:
     // Opens the name through the data-file opener; false (logged) when the file is missing,
     // broken or not a cube map. A texture that was loaded stays.
     bool Load() override;
-    void Unload() override;
     pallomir::gfx::Texture* GetDeviceTexture() override;
 
     // From a file held in memory, with its full mip chain. False (logged) when the data

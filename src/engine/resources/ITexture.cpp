@@ -1,10 +1,12 @@
 #include "engine/resources/ITexture.h"
 
+#include "DemoSys/CTQStreamDispatcher.h"
 #include "engine/resources/TQTextureImages.h"
 #include "platform/gfx/PixelFormat.h"
 #include "platform/gfx/Texture.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace quarn {
 
@@ -39,6 +41,27 @@ void ITexture::Unload()
 pallomir::gfx::Texture* ITexture::GetDeviceTexture()
 {
     return m_pDeviceTexture.get();
+}
+
+bool ITexture::LoadDataFile(const std::function<bool(const void*, std::size_t)>& decode, std::string& failure)
+{
+    auto& dispatcher = Tolvark::DemoSys::CTQStreamDispatcher::Instance();
+    try {
+        dispatcher.Open(m_CName.c_str());
+        const char* data = dispatcher.GetData();
+        const int length = dispatcher.GetDataLength();
+        const bool loaded = data && length > 0 && decode(data, static_cast<std::size_t>(length));
+        dispatcher.Close();
+        if (data && length > 0) return loaded;
+        failure = "the file is empty or missing";
+    } catch (const std::exception& error) {
+        failure = *error.what() ? error.what() : "the file could not be read";
+        try {
+            dispatcher.Close();
+        } catch (const std::exception&) {
+        }
+    }
+    return false;
 }
 
 void ITexture::Adopt(std::unique_ptr<pallomir::gfx::Texture> texture)

@@ -6,8 +6,11 @@
 #include "DemoSys/IModifierData.h"
 #include "engine/resources/Ressource.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace pallomir::gfx {
 class Texture;
@@ -55,6 +58,10 @@ public:
 protected:
     // Takes a device texture and reads width, height, levels, format and pool from it.
     void Adopt(std::unique_ptr<pallomir::gfx::Texture> texture);
+    // Opens the texture's name through the data-file opener and hands the file's bytes to
+    // decode. False with the reason in failure when the file is missing, empty or cannot be
+    // read; otherwise decode's answer, with failure left empty (decode reports its own).
+    bool LoadDataFile(const std::function<bool(const void*, std::size_t)>& decode, std::string& failure);
 
     std::uint32_t m_uWidth = 0;
     std::uint32_t m_uHeight = 0;

@@ -1,14 +1,12 @@
 #include "engine/resources/Texture.h"
 
 #include "Data/Exceptions/CTQException.h"
-#include "DemoSys/CTQStreamDispatcher.h"
 #include "engine/core/Core.h"
 #include "engine/resources/TQTextureImages.h"
 #include "engine/resources/TQTextureLog.h"
 #include "platform/gfx/GfxEnums.h"
 #include "platform/image/TQImageDecoder.h"
 
-#include <exception>
 
 namespace quarn {
 
@@ -24,26 +22,11 @@ bool Texture::Load()
     if (m_bLoaded) return true;
     if (m_pGenerated) return CreateDevice(*m_pGenerated, m_pGenerated->GetLevels());
     if (m_pEmbedded) return LoadFromMemory(m_pEmbedded, m_uEmbeddedSize);
-    auto& dispatcher = Tolvark::DemoSys::CTQStreamDispatcher::Instance();
     std::string failure;
-    try {
-        dispatcher.Open(m_CName.c_str());
-        const char* data = dispatcher.GetData();
-        const int length = dispatcher.GetDataLength();
-        const bool loaded = data && length > 0 && LoadFromMemory(data, static_cast<std::size_t>(length));
-        dispatcher.Close();
-        if (!data || length <= 0)
-            failure = "the file is empty or missing";
-        else
-            return loaded;
-    } catch (const std::exception& error) {
-        failure = error.what();
-        try {
-            dispatcher.Close();
-        } catch (const std::exception&) {
-        }
-    }
-    TQTextureError("[quarn][texture]: Could not load texture " + m_CName.Str() + ": " + failure);
+    if (LoadDataFile([this](const void* data, std::size_t size) { return LoadFromMemory(data, size); }, failure))
+        return true;
+    if (!failure.empty())
+        TQTextureError("[quarn][texture]: Could not load texture " + m_CName.Str() + ": " + failure);
     return false;
 }
 
@@ -92,11 +75,6 @@ bool Texture::CreateDevice(const img::CTQImage& image, std::uint32_t levels)
     Adopt(std::move(texture));
     m_bReloadable = true;
     return true;
-}
-
-void Texture::Unload()
-{
-    ITexture::Unload();
 }
 
 gfx::Texture* Texture::GetDeviceTexture()

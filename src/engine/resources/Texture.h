@@ -24,7 +24,6 @@ public:
     // Opens the name through the data-file opener and creates the texture from the file.
     // A missing or broken file is logged and gives false; a texture that was loaded stays.
     bool Load() override;
-    void Unload() override;
     // Loads again on demand after an Unload that followed a successful load.
     pallomir::gfx::Texture* GetDeviceTexture() override;
 
