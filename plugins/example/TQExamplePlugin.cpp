@@ -20,8 +20,7 @@ CTQPluginFactory* ExampleFactory()
     static CTQPluginFactory factory;
     static const bool filled = [] {
         factory.AddModifierFactory(std::make_unique<CTQEntitityFactory<CExampleSignalModifier>>());
-        factory.AddControllerFactory(
-            std::make_unique<CTQEntitityFactory<CExampleRampController>>());
+        factory.AddControllerFactory(std::make_unique<CTQEntitityFactory<CExampleRampController>>());
         return true;
     }();
     (void)filled;

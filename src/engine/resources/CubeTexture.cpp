@@ -74,7 +74,8 @@ bool CubeTexture::Load()
     if (m_bLoaded) return true;
     if (m_pGenerated) return CreateDevice(*m_pGenerated);
     std::string failure;
-    if (LoadDataFile([this](const void* data, std::size_t size) { return LoadFromMemory(data, size); }, failure))
+    if (LoadDataFile([this](const void* data, std::size_t size) { return LoadFromMemory(data, size); },
+                     failure))
         return true;
     if (!failure.empty()) TQTextureError("Failed to create cube texture from file " + m_CName.Str() + ".");
     return false;

@@ -7,7 +7,6 @@
 #include "platform/gfx/GfxEnums.h"
 #include "platform/image/TQImageDecoder.h"
 
-
 namespace quarn {
 
 namespace img = Tolvark::Platform;
@@ -23,7 +22,8 @@ bool Texture::Load()
     if (m_pGenerated) return CreateDevice(*m_pGenerated, m_pGenerated->GetLevels());
     if (m_pEmbedded) return LoadFromMemory(m_pEmbedded, m_uEmbeddedSize);
     std::string failure;
-    if (LoadDataFile([this](const void* data, std::size_t size) { return LoadFromMemory(data, size); }, failure))
+    if (LoadDataFile([this](const void* data, std::size_t size) { return LoadFromMemory(data, size); },
+                     failure))
         return true;
     if (!failure.empty())
         TQTextureError("[quarn][texture]: Could not load texture " + m_CName.Str() + ": " + failure);
