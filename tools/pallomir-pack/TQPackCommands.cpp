@@ -2,13 +2,13 @@
 
 #include "CTQRarWriter.h"
 #include "IO/rar/CTQRarExtractor.h"
+#include "TQStripCopy.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace Tolvark::Tools {
@@ -23,15 +23,18 @@ constexpr const char* kUsage =
     "usage: pallomir-pack create [--store] [--solid] ARCHIVE FILE|DIR...\n"
     "       pallomir-pack list ARCHIVE\n"
     "       pallomir-pack extract ARCHIVE DIR\n"
-    "       pallomir-pack demo PLAYER ARCHIVE OUTPUT\n"
-    "A folder is stored under its own name; name it as DIR/. to store its content at the top.\n";
+    "       pallomir-pack demo [--keep-symbols] PLAYER ARCHIVE OUTPUT\n"
+    "A folder is stored under its own name; name it as DIR/. to store its content at the top.\n"
+    "A finished demo holds a stripped copy of the player unless --keep-symbols is given.\n";
 
 std::optional<std::vector<std::uint8_t>> ReadAll(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0)) return std::nullopt;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return std::nullopt;
     return data;
 }
 
@@ -237,25 +240,46 @@ int Extract(const std::vector<std::string>& args, std::ostream& err)
     return ok ? 0 : 1;
 }
 
-int Demo(const std::vector<std::string>& args, std::ostream& err)
+int Demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    if (args.size() != 4) return err << kUsage, 2;
-    const auto player = ReadAll(args[1]);
-    if (!player) return err << "pallomir-pack: cannot read " << args[1] << "\n", 1;
+    const bool keepSymbols = args.size() > 1 && args[1] == "--keep-symbols";
+    const std::size_t first = keepSymbols ? 2 : 1;
+    if (args.size() != first + 3) return err << kUsage, 2;
+    const std::string& playerPath = args[first];
+    const std::string& archivePath = args[first + 1];
+    const std::string& outputPath = args[first + 2];
+    auto player = ReadAll(playerPath);
+    if (!player) return err << "pallomir-pack: cannot read " << playerPath << "\n", 1;
     CTQRarExtractor extractor;
-    auto archive = ReadArchive(args[2], extractor, err);
+    auto archive = ReadArchive(archivePath, extractor, err);
     if (!archive) return 1;
-    std::vector<std::uint8_t> out(*player);
-    out.insert(out.end(), archive->begin(), archive->end());
+    const std::size_t fullPlayer = player->size();
+    if (!keepSymbols) {
+        // Symbols and debug information make up most of a built player and are no use to
+        // the people a finished demo is sent to.
+        std::string why;
+        player = TQStripCopy(playerPath, &why);
+        if (!player)
+            return err << "pallomir-pack: " << why << " (--keep-symbols packs the player as it is)\n", 1;
+    }
+    std::vector<std::uint8_t> demo(std::move(*player));
+    const std::size_t playerSize = demo.size();
+    demo.insert(demo.end(), archive->begin(), archive->end());
     const auto length = static_cast<std::uint32_t>(archive->size());
     for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-    if (!WriteAll(args[3], out.data(), out.size()))
-        return err << "pallomir-pack: cannot write " << args[3] << "\n", 1;
+        demo.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    if (!WriteAll(outputPath, demo.data(), demo.size()))
+        return err << "pallomir-pack: cannot write " << outputPath << "\n", 1;
     std::error_code ec;
-    fs::permissions(args[3], fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(outputPath, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, ec);
-    if (ec) return err << "pallomir-pack: cannot mark " << args[3] << " executable\n", 1;
+    if (ec) return err << "pallomir-pack: cannot mark " << outputPath << " executable\n", 1;
+    out << "pallomir-pack: " << outputPath << ": " << demo.size() << " bytes (player " << playerSize;
+    if (keepSymbols)
+        out << " with symbols";
+    else
+        out << ", stripped from " << fullPlayer;
+    out << "; archive " << archive->size() << ")\n";
     return 0;
 }
 
@@ -268,7 +292,7 @@ int TQPackMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (command == "create") return Create(args, err);
     if (command == "list") return List(args, out, err);
     if (command == "extract") return Extract(args, err);
-    if (command == "demo") return Demo(args, err);
+    if (command == "demo") return Demo(args, out, err);
     err << kUsage;
     return 2;
 }
