@@ -180,6 +180,16 @@ TEST_F(PackCommands, FailuresNameTheFileOrMember)
     EXPECT_EQ(Pack({"extract", P("bad.rar"), P("out")}, &err), 1);
     EXPECT_NE(err.find("tune.wav"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(Root() / "out/script.txt"), TextSample(4000));
+    // The damaged member's bytes are not left behind as if they were the file.
+    EXPECT_FALSE(fs::exists(Root() / "out/img/tune.wav"));
+
+    // The test command decodes every member and checks it, writing nothing.
+    std::string report;
+    EXPECT_EQ(Pack({"test", P("a.rar")}, &err, &report), 0) << err;
+    EXPECT_NE(report.find(": 3 files intact"), std::string::npos) << report;
+    EXPECT_EQ(Pack({"test", P("bad.rar")}, &err, &report), 1);
+    EXPECT_NE(err.find("damaged img\\tune.wav"), std::string::npos) << err;
+    EXPECT_NE(report.find(": 2 files intact, 1 damaged"), std::string::npos) << report;
 }
 
 TEST_F(PackCommands, ExtractRefusesNamesLeavingTheTarget)
