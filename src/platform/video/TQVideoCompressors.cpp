@@ -1,6 +1,7 @@
 #include "platform/video/TQVideoCompressors.h"
 
 #include "platform/video/CTQAvCodecCompressor.h"
+#include "platform/video/CTQAvCodecLibrary.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,6 +47,12 @@ bool TQFindVideoCompressor(const std::string& name, std::uint32_t* fourCC)
         }
     }
     return false;
+}
+
+bool TQVideoCompressorAvailable(std::uint32_t fourCC, std::string* why)
+{
+    if (fourCC == 0 || fourCC == TQ_CODEC_DIB) return true;
+    return CTQAvCodecLibrary::Shared(why) != nullptr;
 }
 
 std::unique_ptr<ITQVideoCompressor> TQCreateVideoCompressor(std::uint32_t fourCC, std::int32_t quality)
