@@ -53,10 +53,10 @@ std::unique_ptr<Effect> Effect::Create(gfx::Device& device, const std::string& s
                                        const EffectIncludeOpener& open)
 {
     errors.clear();
-    std::string expanded;
-    if (!ExpandEffectIncludes(source, open, expanded, errors)) return nullptr;
+    PreprocessedEffect preprocessed;
+    if (!PreprocessEffect(source, "", open, {}, preprocessed, errors)) return nullptr;
     auto effect = std::make_unique<Effect>(Key{});
-    if (!ParseEffectSource(expanded, effect->m_source, errors)) return nullptr;
+    if (!ParseEffectSource(preprocessed.text, effect->m_source, errors)) return nullptr;
     if (!effect->Build(device, errors)) return nullptr;
     return effect;
 }

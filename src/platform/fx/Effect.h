@@ -3,7 +3,7 @@
 // their states, shaders, textures and constants through an IEffectStateSink. Shader functions
 // compile in a child process (IsolatedHlslCompiler.h); the device programs are made when the
 // effect is created, so create effects on the thread that owns the device.
-#include "platform/fx/EffectIncludes.h"
+#include "platform/fx/EffectPreprocessor.h"
 #include "platform/fx/EffectSource.h"
 #include "platform/fx/EffectStateSink.h"
 #include "platform/fx/EffectStateTable.h"
