@@ -27,11 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if ((source[i] == '\n') != (effect.hlsl[i] == '\n')) __builtin_trap();
     for (const pallomir::fx::EffectTechnique& technique : effect.techniques)
         for (const pallomir::fx::EffectPass& pass : technique.passes)
-            for (const pallomir::fx::EffectShaderCompile* compile : {&pass.vertexShader, &pass.pixelShader}) {
-                std::string wrapper;
-                if (!compile->profile.empty())
-                    pallomir::fx::WrapEntryWithArguments(effect.hlsl, compile->entryPoint, compile->arguments,
-                                                         "w", wrapper, error);
-            }
+            for (const pallomir::fx::EffectShaderAssignment* shader : {&pass.vertexShader, &pass.pixelShader})
+                for (const pallomir::fx::EffectShaderCompile& compile : shader->choices) {
+                    std::string wrapper;
+                    if (!compile.profile.empty())
+                        pallomir::fx::WrapEntryWithArguments(effect.hlsl, compile.entryPoint,
+                                                             compile.arguments, "w", wrapper, error);
+                }
     return 0;
 }

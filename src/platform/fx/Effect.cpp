@@ -71,12 +71,12 @@ bool Effect::Build(gfx::Device& device, std::string& errors)
             Pass built;
             ResolveAll(pass.states, false, where, built.states, errors);
             std::string error;
-            if (!pass.vertexShader.profile.empty() &&
-                !(built.vertex = ProgramFor(device, pass.vertexShader, error)))
+            if (!pass.vertexShader.Single().profile.empty() &&
+                !(built.vertex = ProgramFor(device, pass.vertexShader.Single(), error)))
                 AddError(errors, where + error);
             error.clear();
-            if (!pass.pixelShader.profile.empty() &&
-                !(built.pixel = ProgramFor(device, pass.pixelShader, error)))
+            if (!pass.pixelShader.Single().profile.empty() &&
+                !(built.pixel = ProgramFor(device, pass.pixelShader.Single(), error)))
                 AddError(errors, where + error);
             passes.push_back(std::move(built));
         }
