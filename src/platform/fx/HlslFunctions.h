@@ -1,0 +1,35 @@
+#pragma once
+// The function definitions of HLSL source at the top level, with their signatures as
+// written: what the entry-point wrapper and the source mends need to know about functions
+// without compiling them.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pallomir::fx {
+
+struct HlslParameter {
+    std::string text; // as written
+    std::string type; // "float3", "matrix<float, 3, 3>", "Light"
+    std::string name;
+    std::string semantic;  // without ':', empty when none
+    std::string arraySize; // text inside [], empty when no array
+    bool in = true;        // `inout` is both
+    bool out = false;
+    bool uniform = false;
+};
+
+struct HlslFunction {
+    std::string returnType; // as written, with modifiers such as `inline`
+    std::string name;
+    std::string semantic;
+    std::vector<HlslParameter> parameters;
+    size_t begin = 0; // offset of the first character of the definition
+    size_t body = 0;  // offset of its '{'
+    size_t end = 0;   // offset after its '}'
+};
+
+// Every definition (declarations without a body are left out), in the order of the source.
+std::vector<HlslFunction> FindHlslFunctions(const std::string& hlsl);
+
+} // namespace pallomir::fx
