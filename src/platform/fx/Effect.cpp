@@ -289,7 +289,8 @@ void Effect::PlaceParameter(const ParameterData& parameter, const ConstantInfo& 
 {
     const EffectValueType& type = parameter.info.type;
     const unsigned elements = std::max(1u, parameter.info.elements);
-    const unsigned perElement = type.IsMatrix() ? (parameter.info.rowMajor ? type.rows : type.columns) : 1;
+    const bool rowMajor = constant.rowMajor; // as the compiler laid it out (#pragma pack_matrix too)
+    const unsigned perElement = type.IsMatrix() ? (rowMajor ? type.rows : type.columns) : 1;
     const float* value = parameter.value.data();
     for (unsigned e = 0; e < elements; ++e, value += type.Components()) {
         const unsigned base = constant.firstRegister + e * perElement;
@@ -303,7 +304,7 @@ void Effect::PlaceParameter(const ParameterData& parameter, const ConstantInfo& 
         for (unsigned r = 0; r < type.rows; ++r)
             for (unsigned c = 0; c < type.columns; ++c) {
                 const float v = value[r * type.columns + c];
-                if (parameter.info.rowMajor)
+                if (rowMajor)
                     registers[(base + r) * 4 + c] = v;
                 else
                     registers[(base + c) * 4 + r] = v;

@@ -127,9 +127,10 @@ TEST(HlslCompiler, FailuresComeBackAsText)
 
 TEST(HlslCompiler, ProfilesAndSemantics)
 {
-    const std::pair<const char*, bool> profiles[] = {{"vs_1_1", true}, {"PS_1_4", true},  {"vs_3_0", true},
-                                                     {"ps_2_x", true}, {"vs_4_0", false}, {"gs_2_0", false},
-                                                     {"vs2_0", false}, {"", false}};
+    const std::pair<const char*, bool> profiles[] = {
+        {"vs_1_1", true},  {"PS_1_4", true}, {"vs_3_0", true},  {"ps_2_x", true},  {"ps_2_a", true},
+        {"ps_2_b", true},  {"vs_2_a", true}, {"vs_2_sw", true}, {"tx_1_0", true},  {"vs_4_0", false},
+        {"gs_2_0", false}, {"vs2_0", false}, {"ps_2_c", false}, {"tx_2_0", false}, {"", false}};
     for (const auto& [text, valid] : profiles) {
         ShaderProfile profile;
         EXPECT_EQ(ParseShaderProfile(text, profile), valid) << text;
@@ -138,6 +139,10 @@ TEST(HlslCompiler, ProfilesAndSemantics)
     ASSERT_TRUE(ParseShaderProfile("ps_1_4", pixel));
     EXPECT_EQ(pixel.stage, ShaderStage::Pixel);
     EXPECT_EQ(pixel.minor, 4);
+    ShaderProfile texture;
+    ASSERT_TRUE(ParseShaderProfile("tx_1_0", texture));
+    EXPECT_TRUE(texture.textureShader);
+    EXPECT_EQ(texture.stage, ShaderStage::Pixel);
 
     const std::pair<const char*, const char*> semantics[] = {{"TEXCOORD3", "TEXCOORD3"},
                                                              {"color", "COLOR0"},
