@@ -59,6 +59,8 @@ struct CompiledShader {
 struct HlslCompileResult {
     bool ok = false;
     std::string errors; // the compiler's messages, with line numbers of the source
+    // The compiler died or ran out of time: a failure of the moment, not of the source.
+    bool compilerFailed = false;
     CompiledShader shader;
 };
 

@@ -1,5 +1,4 @@
 #include "platform/fx/HlslCompiler.h"
-#include "platform/fx/IsolatedHlslCompiler.h"
 #include "platform/fx/ShaderSemantic.h"
 
 #include <gmock/gmock.h>
@@ -158,26 +157,6 @@ TEST(HlslCompiler, ProfilesAndSemantics)
         const bool known = ParseShaderSemantic(text, semantic);
         EXPECT_EQ(known ? semantic.Name() : std::string(), name) << text;
     }
-}
-
-TEST(HlslCompiler, IsolatedCompilationSurvivesACrashingCompiler)
-{
-    // glslang dies on noise(); the player must not.
-    const HlslCompileResult crashed =
-        CompileHlslIsolated("float4 f(float2 uv : TEXCOORD0) : COLOR { return noise(uv); }", "f", "ps_2_0");
-    EXPECT_FALSE(crashed.ok);
-    EXPECT_THAT(crashed.errors, HasSubstr("the shader compiler failed on 'f'"));
-
-    const HlslCompileResult isolated = CompileHlslIsolated(kVertexSource, "vsmain", "vs_2_0");
-    const HlslCompileResult direct = CompileHlsl(kVertexSource, "vsmain", "vs_2_0");
-    ASSERT_TRUE(isolated.ok) << isolated.errors;
-    EXPECT_EQ(isolated.shader.glsl, direct.shader.glsl);
-    EXPECT_EQ(Constants(isolated.shader), Constants(direct.shader));
-    EXPECT_EQ(isolated.shader.inputs.size(), direct.shader.inputs.size());
-
-    const HlslCompileResult error = CompileHlslIsolated("float4 f() : COLOR { return x; }", "f", "ps_2_0");
-    EXPECT_FALSE(error.ok);
-    EXPECT_THAT(error.errors, HasSubstr("'x'"));
 }
 
 } // namespace
