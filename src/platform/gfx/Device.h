@@ -140,6 +140,7 @@ public:
     HResult SetVertexDeclaration(VertexDeclaration* declaration);
     VertexDeclaration* GetVertexDeclaration() const { return m_declaration; }
     HResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+    HResult GetStreamSource(uint32_t stream, VertexBuffer** buffer, uint32_t* offset, uint32_t* stride) const;
     HResult SetIndices(IndexBuffer* buffer);
     HResult SetVertexShader(Shader* shader);
     HResult SetPixelShader(Shader* shader);

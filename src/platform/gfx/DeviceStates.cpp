@@ -263,6 +263,15 @@ HResult Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t 
     return S_OK_RESULT;
 }
 
+HResult Device::GetStreamSource(uint32_t stream, VertexBuffer** buffer, uint32_t* offset, uint32_t* stride) const
+{
+    if (stream >= 8 || !buffer || !offset || !stride) return ERR_INVALIDCALL;
+    *buffer = m_streams[stream].buffer;
+    *offset = m_streams[stream].offset;
+    *stride = m_streams[stream].stride;
+    return S_OK_RESULT;
+}
+
 HResult Device::SetIndices(IndexBuffer* buffer)
 {
     m_indices = buffer;
