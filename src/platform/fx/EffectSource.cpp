@@ -76,6 +76,8 @@ private:
     bool Fail(const std::string& what)
     {
         const unsigned line = AtEnd() ? (m_tokens.empty() ? 1 : m_tokens.back().line) : Current().line;
+        m_errorLine = line;
+        m_errorText = what;
         m_error = (m_map ? m_map->Where(line) : "line " + std::to_string(line)) + ": " + what;
         return false;
     }
@@ -296,6 +298,7 @@ private:
 
     bool Declarator(EffectParameter& parameter, bool shaderVariable)
     {
+        if (!AtEnd()) parameter.line = Current().line;
         if (!Identifier(parameter.name, "a name")) return false;
         if (CurrentIs("[")) {
             const size_t open = m_i;
@@ -516,12 +519,15 @@ private:
             ++open;
         if (!TechniqueBody(technique)) {
             const std::string reason = m_error;
+            const std::string text = m_errorText;
+            const unsigned line = m_errorLine;
             m_i = open;
             if (open >= m_tokens.size() || !m_tokens[open].Is("{") || !SkipBalanced()) {
                 m_error = reason; // a technique without its end ends the file
                 return false;
             }
-            technique.error = reason;
+            technique.error = text;
+            technique.errorLine = line;
             technique.passes.clear();
         }
         if (CurrentIs(";")) ++m_i;
@@ -560,7 +566,9 @@ private:
     const EffectSourceMap* m_map;
     std::vector<EffectToken> m_tokens;
     size_t m_i = 0;
-    std::string m_error;
+    std::string m_error; // where and what
+    std::string m_errorText;
+    unsigned m_errorLine = 0;
     std::map<std::string, std::vector<EffectShaderCompile>> m_shaderVariables;
 };
 

@@ -32,6 +32,7 @@ struct EffectParameter {
     std::string semantic;    // empty when none
     std::string arraySize;   // text inside [], empty when no array
     std::string initializer; // text after '=', empty when none
+    unsigned line = 0;       // of the text read
     bool rowMajor = false;
     bool isConst = false;
     bool shared = false;
@@ -74,6 +75,7 @@ struct EffectTechnique {
     std::vector<EffectAnnotation> annotations;
     std::vector<EffectPass> passes;
     std::string error; // why the technique could not be read; empty when it could
+    unsigned errorLine = 0;
 };
 
 struct EffectSource {

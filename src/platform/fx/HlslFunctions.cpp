@@ -3,6 +3,8 @@
 #include "platform/fx/EffectTokenizer.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace pallomir::fx {
 namespace {
@@ -118,6 +120,42 @@ std::vector<HlslFunction> FindHlslFunctions(const std::string& hlsl)
         declarationStart = k + 1;
     }
     return functions;
+}
+
+std::string KeepFunctionsOf(const std::string& hlsl, const std::string& entry)
+{
+    const std::vector<HlslFunction> functions = FindHlslFunctions(hlsl);
+    std::vector<EffectToken> tokens;
+    std::string error;
+    if (functions.empty() || !TokeniseEffect(hlsl, tokens, error)) return hlsl;
+    std::set<std::string> names;
+    for (const HlslFunction& f : functions)
+        names.insert(f.name);
+    // The names of functions each definition uses; what global code uses goes under "".
+    std::map<std::string, std::set<std::string>> uses;
+    size_t next = 0;
+    for (const EffectToken& t : tokens) {
+        while (next < functions.size() && t.begin >= functions[next].end)
+            ++next;
+        const bool inside = next < functions.size() && t.begin >= functions[next].begin;
+        if (t.kind == EffectToken::Kind::Identifier && names.count(t.text))
+            uses[inside ? functions[next].name : std::string()].insert(t.text);
+    }
+    std::set<std::string> needed;
+    std::vector<std::string> pending = {entry, std::string()};
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        for (const std::string& used : uses[name])
+            if (needed.insert(used).second) pending.push_back(used);
+    }
+    needed.insert(entry);
+    std::string kept = hlsl;
+    for (const HlslFunction& f : functions)
+        if (!needed.count(f.name))
+            for (size_t k = f.begin; k < f.end; ++k)
+                if (kept[k] != '\n') kept[k] = ' ';
+    return kept;
 }
 
 } // namespace pallomir::fx

@@ -32,4 +32,10 @@ struct HlslFunction {
 // Every definition (declarations without a body are left out), in the order of the source.
 std::vector<HlslFunction> FindHlslFunctions(const std::string& hlsl);
 
+// The source with only the functions that `entry` needs (those it calls, and those it calls
+// in turn, and those the globals' initialisers call); the others are blanked with spaces,
+// every line kept. The compiler then judges each shader by its own code, as one broken or
+// troublesome function must not cost the passes that never call it.
+std::string KeepFunctionsOf(const std::string& hlsl, const std::string& entry);
+
 } // namespace pallomir::fx

@@ -179,7 +179,8 @@ technique Fine { pass P { PixelShader = compile ps_2_0 ps(); } }
     std::string error;
     ASSERT_TRUE(ParseEffectSource(source, effect, error)) << error;
     ASSERT_EQ(effect.techniques.size(), 3u);
-    EXPECT_EQ(effect.techniques[0].error, "line 3: unknown shader 'missing'");
+    EXPECT_EQ(effect.techniques[0].error, "unknown shader 'missing'");
+    EXPECT_EQ(effect.techniques[0].errorLine, 3u);
     EXPECT_TRUE(effect.techniques[0].passes.empty());
     EXPECT_TRUE(effect.techniques[1].error.empty());
     EXPECT_TRUE(effect.techniques[1].passes[0].vertexShader.Single().assembly);
