@@ -45,6 +45,7 @@ bool CompiledEffect::Compile(const std::string& source, const EffectCompileOptio
     if (!ParseEffectSource(out.m_preprocessed.text, out.m_source, error, &out.m_preprocessed.map))
         return false;
     out.m_mended = MendHlsl(out.m_source.hlsl, out.m_source.parameters);
+    out.m_calls = HlslCallGraph(out.m_mended.body);
     out.ReadParameters();
     for (const EffectTechnique& technique : out.m_source.techniques)
         out.ReadTechnique(technique);
@@ -196,7 +197,7 @@ int CompiledEffect::Program(const EffectShaderCompile& compile, ShaderStage stag
         // Values for uniform parameters go through an entry point of the effect's own.
         if (!appended.empty()) program.entryPoint = "pm_entry_" + std::to_string(m_programs.size());
         MendedHlsl own = m_mended;
-        own.body = KeepFunctionsOf(m_mended.body, compile.entryPoint);
+        own.body = m_calls.Keep(compile.entryPoint);
         program.result = CompileHlslCached(ComposeHlsl(own, appended), program.entryPoint, compile.profile,
                                            m_options.timeoutSeconds);
         program.result.errors = m_preprocessed.map.Translate(program.result.errors, kCompilerSourceName);
@@ -209,7 +210,7 @@ HlslCompileResult CompiledEffect::CompileFunction(const std::string& function,
                                                   const std::string& profile) const
 {
     MendedHlsl own = m_mended;
-    own.body = KeepFunctionsOf(m_mended.body, function);
+    own.body = m_calls.Keep(function);
     HlslCompileResult result =
         CompileHlslCached(ComposeHlsl(own, ""), function, profile, m_options.timeoutSeconds);
     result.errors = m_preprocessed.map.Translate(result.errors, kCompilerSourceName);

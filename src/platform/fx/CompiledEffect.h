@@ -10,6 +10,7 @@
 #include "platform/fx/EffectStateTable.h"
 #include "platform/fx/EffectValueType.h"
 #include "platform/fx/HlslCompiler.h"
+#include "platform/fx/HlslFunctions.h"
 #include "platform/fx/HlslMends.h"
 
 #include <string>
@@ -100,6 +101,7 @@ private:
     PreprocessedEffect m_preprocessed;
     EffectSource m_source;
     MendedHlsl m_mended;
+    HlslCallGraph m_calls{std::string()};
     std::vector<CompiledParameter> m_parameters;
     std::vector<CompiledTechnique> m_techniques;
     std::vector<CompiledProgram> m_programs;

@@ -85,8 +85,13 @@ std::vector<HlslFunction> FindHlslFunctions(const std::string& hlsl)
 {
     std::vector<EffectToken> tokens;
     std::string error;
+    if (!TokeniseEffect(hlsl, tokens, error)) return {};
+    return FindHlslFunctions(hlsl, tokens);
+}
+
+std::vector<HlslFunction> FindHlslFunctions(const std::string& hlsl, const std::vector<EffectToken>& tokens)
+{
     std::vector<HlslFunction> functions;
-    if (!TokeniseEffect(hlsl, tokens, error)) return functions;
     int depth = 0;
     size_t declarationStart = 0;
     for (size_t k = 0; k < tokens.size(); ++k) {
@@ -122,36 +127,38 @@ std::vector<HlslFunction> FindHlslFunctions(const std::string& hlsl)
     return functions;
 }
 
-std::string KeepFunctionsOf(const std::string& hlsl, const std::string& entry)
+HlslCallGraph::HlslCallGraph(std::string hlsl) : m_hlsl(std::move(hlsl))
 {
-    const std::vector<HlslFunction> functions = FindHlslFunctions(hlsl);
     std::vector<EffectToken> tokens;
     std::string error;
-    if (functions.empty() || !TokeniseEffect(hlsl, tokens, error)) return hlsl;
+    if (!TokeniseEffect(m_hlsl, tokens, error)) return;
+    m_functions = FindHlslFunctions(m_hlsl, tokens);
     std::set<std::string> names;
-    for (const HlslFunction& f : functions)
+    for (const HlslFunction& f : m_functions)
         names.insert(f.name);
-    // The names of functions each definition uses; what global code uses goes under "".
-    std::map<std::string, std::set<std::string>> uses;
     size_t next = 0;
     for (const EffectToken& t : tokens) {
-        while (next < functions.size() && t.begin >= functions[next].end)
+        while (next < m_functions.size() && t.begin >= m_functions[next].end)
             ++next;
-        const bool inside = next < functions.size() && t.begin >= functions[next].begin;
+        const bool inside = next < m_functions.size() && t.begin >= m_functions[next].begin;
         if (t.kind == EffectToken::Kind::Identifier && names.count(t.text))
-            uses[inside ? functions[next].name : std::string()].insert(t.text);
+            m_uses[inside ? m_functions[next].name : std::string()].insert(t.text);
     }
-    std::set<std::string> needed;
+}
+
+std::string HlslCallGraph::Keep(const std::string& entry) const
+{
+    std::set<std::string> needed = {entry};
     std::vector<std::string> pending = {entry, std::string()};
     while (!pending.empty()) {
-        const std::string name = pending.back();
+        const auto uses = m_uses.find(pending.back());
         pending.pop_back();
-        for (const std::string& used : uses[name])
+        if (uses == m_uses.end()) continue;
+        for (const std::string& used : uses->second)
             if (needed.insert(used).second) pending.push_back(used);
     }
-    needed.insert(entry);
-    std::string kept = hlsl;
-    for (const HlslFunction& f : functions)
+    std::string kept = m_hlsl;
+    for (const HlslFunction& f : m_functions)
         if (!needed.count(f.name))
             for (size_t k = f.begin; k < f.end; ++k)
                 if (kept[k] != '\n') kept[k] = ' ';

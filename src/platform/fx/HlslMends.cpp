@@ -7,7 +7,6 @@
 #include "platform/fx/SourceEdits.h"
 
 #include <map>
-#include <regex>
 #include <set>
 
 namespace pallomir::fx {
@@ -23,8 +22,7 @@ public:
     {
         std::string error;
         TokeniseEffect(text, m_tokens, error);
-        for (const HlslFunction& function : FindHlslFunctions(text))
-            m_functions.push_back(function);
+        m_functions = FindHlslFunctions(text, m_tokens);
     }
 
     size_t Size() const { return m_tokens.size(); }
@@ -153,10 +151,12 @@ std::string ScalarOf(const std::string& type)
 // The width of a float scalar or vector type ("float3" -> 3), 0 for anything else.
 unsigned FloatWidth(const std::string& type)
 {
-    static const std::regex pattern("(?:float|half)([1-4])?");
-    std::smatch m;
-    if (!std::regex_match(type, m, pattern)) return 0;
-    return m[1].matched ? static_cast<unsigned>(m[1].str()[0] - '0') : 1;
+    const size_t base = type.rfind("float", 0) == 0 ? 5 : type.rfind("half", 0) == 0 ? 4 : 0;
+    if (base == 0) return 0;
+    if (type.size() == base) return 1;
+    if (type.size() == base + 1 && type[base] >= '1' && type[base] <= '4')
+        return static_cast<unsigned>(type[base] - '0');
+    return 0;
 }
 
 class Mender {
@@ -244,6 +244,7 @@ std::string Mender::PrivateCopy(const Source& source, const EffectParameter& par
 
 void Mender::Noise()
 {
+    if (m_text.find("noise") == std::string::npos) return;
     const Source source(m_text);
     for (const HlslFunction& f : source.Functions())
         if (f.name == "noise") return; // the effect's own
@@ -259,6 +260,7 @@ void Mender::Noise()
 void Mender::ArrayCasts()
 {
     // `(float[4]) expression`
+    if (m_text.find("])") == std::string::npos) return;
     const Source source(m_text);
     SourceEdits edits;
     for (size_t k = 0; k + 5 < source.Size(); ++k) {
@@ -335,6 +337,7 @@ bool Mender::DeclaredMatrix(const Source& source, size_t equals, std::string& ty
 
 void Mender::MatrixLists()
 {
+    if (m_text.find('{') == std::string::npos) return;
     const Source source(m_text);
     SourceEdits edits;
     for (size_t k = 0; k + 1 < source.Size(); ++k) {
@@ -354,15 +357,12 @@ void Mender::MatrixLists()
 
 void Mender::LeftConstructors()
 {
-    static const std::regex vector("(?:float|half)([234])");
+    if (m_text.find(")=") == std::string::npos && m_text.find(") =") == std::string::npos) return;
     const Source source(m_text);
     SourceEdits edits;
     for (size_t k = 1; k + 3 < source.Size(); ++k) {
-        std::smatch m;
-        const std::string& word = source[k].text;
-        if (!source.IsWord(k) || !std::regex_match(word, m, vector) || !source.Is(k + 1, "(") ||
-            !source.InBody(k))
-            continue;
+        const unsigned n = FloatWidth(source[k].text);
+        if (!source.IsWord(k) || n < 2 || !source.Is(k + 1, "(") || !source.InBody(k)) continue;
         if (!(source.Is(k - 1, ";") || source.Is(k - 1, "{") || source.Is(k - 1, "}") ||
               source[k - 1].text == "else"))
             continue;
@@ -370,7 +370,6 @@ void Mender::LeftConstructors()
         if (!source.Is(close + 1, "=") || (source.Is(close + 2, "=") && source.Joined(close + 1))) continue;
         const size_t end = source.ExpressionEnd(close + 2);
         if (!source.Is(end, ";")) continue;
-        const unsigned n = static_cast<unsigned>(m[1].str()[0] - '0');
         m_unpack.insert(n);
         edits.Replace(source[k].begin, source[end].begin,
                       "pm_unpack_float" + std::to_string(n) + "((" + source.Text(close + 2, end) + "), " +
@@ -382,6 +381,7 @@ void Mender::LeftConstructors()
 
 void Mender::OutTruncation()
 {
+    if (m_text.find("out") == std::string::npos) return;
     const Source source(m_text);
     std::map<std::string, int> definitions;
     for (const HlslFunction& f : source.Functions())

@@ -399,6 +399,40 @@ technique T14 { pass P { VertexShader = compile vs_1_1 vs(); PixelShader = compi
     }
 }
 
+TEST(Effect, VertexShadersSampleThroughTheVertexSamplers)
+{
+    const char* source = R"(
+texture heightMap;
+sampler2D heightSampler = sampler_state { Texture = <heightMap>; MinFilter = Point; MagFilter = Point; };
+float4 vs(float4 p : POSITION, float2 uv : TEXCOORD0) : POSITION
+{
+    return p + float4(tex2Dlod(heightSampler, float4(uv, 0, 0)).r, 0, 0, 0);
+}
+float4 ps() : COLOR { return float4(0, 1, 0, 1); }
+technique T { pass P { VertexShader = compile vs_3_0 vs(); PixelShader = compile ps_3_0 ps(); CullMode = None; } }
+)";
+    auto device = gfx::test::MakeDevice(8, 8);
+    ASSERT_TRUE(device);
+    std::string errors;
+    auto effect = Effect::Create(*device, source, errors);
+    ASSERT_TRUE(effect) << errors;
+    auto shift = gfx::test::MakeTexture(*device, 1, 1, {0xFF800000}); // half of the target to the right
+    effect->SetTexture(effect->FindParameter("heightMap"), shift.get());
+    test::RecordingSink recorded;
+    effect->Begin();
+    ASSERT_TRUE(effect->BeginPass(0, recorded));
+    EXPECT_EQ(recorded.textures.at(gfx::kVertexSamplerBase), shift.get());
+    EXPECT_EQ(recorded.samplerStates.at({gfx::kVertexSamplerBase, gfx::SAMP_MINFILTER}), gfx::TEXF_POINT);
+    DeviceStateSink sink(*device);
+    device->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_TRUE(effect->BeginPass(0, sink));
+    DrawQuad(*device);
+    effect->EndPass();
+    const auto pixels = gfx::test::ReadBack(*device);
+    EXPECT_EQ(gfx::test::PixelAt(pixels, 8, 1, 4), 0xFF000000u);
+    EXPECT_EQ(gfx::test::PixelAt(pixels, 8, 3, 4), 0xFF00FF00u);
+}
+
 TEST(Effect, ParametersKeepTheirValuesAsD3DXKeepsThem)
 {
     const char* source =
