@@ -263,7 +263,8 @@ HResult Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t 
     return S_OK_RESULT;
 }
 
-HResult Device::GetStreamSource(uint32_t stream, VertexBuffer** buffer, uint32_t* offset, uint32_t* stride) const
+HResult Device::GetStreamSource(uint32_t stream, VertexBuffer** buffer, uint32_t* offset,
+                                uint32_t* stride) const
 {
     if (stream >= 8 || !buffer || !offset || !stride) return ERR_INVALIDCALL;
     *buffer = m_streams[stream].buffer;
