@@ -49,6 +49,7 @@ bool CompiledEffect::Compile(const std::string& source, const EffectCompileOptio
     out.ReadParameters();
     for (const EffectTechnique& technique : out.m_source.techniques)
         out.ReadTechnique(technique);
+    out.m_options.include = nullptr; // the opener's files are read; it may not outlive the load
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace pallomir::fx {
 
 struct EffectCompileOptions {
     std::string fileName;            // names the places in messages; may be empty
-    EffectIncludeOpener include;     // the files `#include` names
+    EffectIncludeOpener include;     // the files `#include` names (used while compiling only)
     std::vector<EffectMacro> macros; // defined before the file is read
     int timeoutSeconds = 30;         // for one shader function
 };
