@@ -56,7 +56,7 @@ Device::~Device()
     glDeleteVertexArrays(1, &m_vao);
     glDeleteFramebuffers(1, &m_drawFramebuffer);
     glDeleteFramebuffers(3, m_blitFramebuffers);
-    glDeleteSamplers(GLsizei(kMaxSamplers), m_samplers);
+    glDeleteSamplers(GLsizei(kSamplerSlots), m_samplers);
     glDeleteTextures(2, m_dummyTextures);
     glDeleteBuffers(2, m_constantBuffers);
     glDeleteBuffers(1, &m_streamingBuffer);
@@ -86,7 +86,7 @@ bool Device::Initialise(std::string* error)
     glBindVertexArray(m_vao);
     glGenFramebuffers(1, &m_drawFramebuffer);
     glGenFramebuffers(3, m_blitFramebuffers);
-    glGenSamplers(GLsizei(kMaxSamplers), m_samplers);
+    glGenSamplers(GLsizei(kSamplerSlots), m_samplers);
     glGenBuffers(2, m_constantBuffers);
     for (int i = 0; i < 2; ++i) {
         glBindBuffer(GL_UNIFORM_BUFFER, m_constantBuffers[i]);
@@ -231,7 +231,7 @@ void Device::SetDefaultStates()
         ts[TSS_COLORARG0] = ts[TSS_ALPHAARG0] = ts[TSS_RESULTARG] = TA_CURRENT;
         ts[TSS_TEXCOORDINDEX] = stage;
     }
-    for (uint32_t sampler = 0; sampler < kMaxSamplers; ++sampler) {
+    for (uint32_t sampler = 0; sampler < kSamplerSlots; ++sampler) {
         uint32_t* ss = m_samplerStates[sampler];
         ss[SAMP_ADDRESSU] = ss[SAMP_ADDRESSV] = ss[SAMP_ADDRESSW] = TADDRESS_WRAP;
         ss[SAMP_MAGFILTER] = ss[SAMP_MINFILTER] = TEXF_POINT;
@@ -239,7 +239,7 @@ void Device::SetDefaultStates()
         ss[SAMP_MAXANISOTROPY] = 1;
     }
     m_dirty = DIRTY_ALL;
-    m_samplerDirtyMask = 0xFFFF;
+    m_samplerDirtyMask = kAllSamplerSlots;
 }
 
 // ---- frame -------------------------------------------------------------------------------
@@ -453,7 +453,7 @@ void Device::ForgetResource(const Resource* resource)
     for (Texture*& texture : m_textures)
         if (texture == resource) {
             texture = nullptr;
-            m_textureDirtyMask = 0xFFFF;
+            m_textureDirtyMask = kAllSamplerSlots;
             m_dirty |= DIRTY_TEXTURES | DIRTY_PROGRAM;
         }
     for (Stream& stream : m_streams)

@@ -123,7 +123,10 @@ public:
     HResult SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
     uint32_t GetSamplerState(uint32_t sampler, uint32_t type) const;
     HResult SetTexture(uint32_t stage, Texture* texture);
-    Texture* GetTexture(uint32_t stage) const { return stage < kMaxSamplers ? m_textures[stage] : nullptr; }
+    Texture* GetTexture(uint32_t stage) const
+    {
+        return SamplerSlot(stage) < kSamplerSlots ? m_textures[SamplerSlot(stage)] : nullptr;
+    }
     HResult SetTransform(uint32_t state, const Matrix& matrix);
     HResult GetTransform(uint32_t state, Matrix* matrix) const;
     HResult SetMaterial(const Material& material);
@@ -137,6 +140,7 @@ public:
     HResult SetVertexDeclaration(VertexDeclaration* declaration);
     VertexDeclaration* GetVertexDeclaration() const { return m_declaration; }
     HResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+    HResult GetStreamSource(uint32_t stream, VertexBuffer** buffer, uint32_t* offset, uint32_t* stride) const;
     HResult SetIndices(IndexBuffer* buffer);
     HResult SetVertexShader(Shader* shader);
     HResult SetPixelShader(Shader* shader);
@@ -251,8 +255,8 @@ private:
 
     uint32_t m_renderStates[kRenderStateCount] = {};
     uint32_t m_stageStates[kMaxTextureStages][kTextureStageStateCount] = {};
-    uint32_t m_samplerStates[kMaxSamplers][kSamplerStateCount] = {};
-    Texture* m_textures[kMaxSamplers] = {};
+    uint32_t m_samplerStates[kSamplerSlots][kSamplerStateCount] = {};
+    Texture* m_textures[kSamplerSlots] = {};
     Matrix m_world, m_view, m_projection;
     Matrix m_textureTransforms[kMaxTextureStages];
     Material m_material;
@@ -278,7 +282,7 @@ private:
     GLuint m_vao = 0;
     GLuint m_drawFramebuffer = 0;
     GLuint m_blitFramebuffers[3] = {};
-    GLuint m_samplers[kMaxSamplers] = {};
+    GLuint m_samplers[kSamplerSlots] = {};
     GLuint m_dummyTextures[2] = {};
     GLuint m_constantBuffers[2] = {};
     GLuint m_streamingBuffer = 0;
@@ -287,9 +291,9 @@ private:
     uint64_t m_viewportGeneration = 1;
     uint64_t m_alphaGeneration = 1;
     uint64_t m_fixedGeneration = 1;
-    uint32_t m_samplerDirtyMask = 0xFFFF;
-    uint32_t m_textureDirtyMask = 0xFFFF;
-    GLuint m_boundTextures[kMaxSamplers][2] = {};
+    uint32_t m_samplerDirtyMask = kAllSamplerSlots;
+    uint32_t m_textureDirtyMask = kAllSamplerSlots;
+    GLuint m_boundTextures[kSamplerSlots][2] = {};
     // The vertex input last given to GL. Stream offsets that are whole vertices are applied
     // as a shift of the first vertex, so moving through one buffer needs no new pointers.
     struct AppliedInput {

@@ -292,7 +292,7 @@ void Device::ApplyRaster()
 
 void Device::ApplyTextures()
 {
-    for (uint32_t unit = 0; unit < kMaxSamplers; ++unit) {
+    for (uint32_t unit = 0; unit < kSamplerSlots; ++unit) {
         if (!(m_textureDirtyMask & (1u << unit))) continue;
         const Texture* texture = m_textures[unit];
         const bool cube = texture && texture->IsCube();
@@ -314,7 +314,7 @@ void Device::ApplySamplers()
     static const bool mirrorOnce = epoxy_gl_version() >= 44 ||
                                    epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
                                    epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
-    for (uint32_t unit = 0; unit < kMaxSamplers; ++unit) {
+    for (uint32_t unit = 0; unit < kSamplerSlots; ++unit) {
         if (!(m_samplerDirtyMask & (1u << unit))) continue;
         const uint32_t* ss = m_samplerStates[unit];
         const GLuint sampler = m_samplers[unit];

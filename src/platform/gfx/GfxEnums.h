@@ -138,6 +138,21 @@ enum SamplerStateType : uint32_t {
 };
 inline constexpr uint32_t kSamplerStateCount = 14;
 inline constexpr uint32_t kMaxSamplers = 16;
+// Vertex programs read textures through four samplers of their own, numbered from 257 as
+// Direct3D 9 numbers them (D3DVERTEXTEXTURESAMPLER0 ... 3). The device keeps them in slots
+// after the sixteen pixel samplers.
+inline constexpr uint32_t kVertexSamplerBase = 257;
+inline constexpr uint32_t kVertexSamplerCount = 4;
+inline constexpr uint32_t kSamplerSlots = kMaxSamplers + kVertexSamplerCount;
+inline constexpr uint32_t kAllSamplerSlots = (1u << kSamplerSlots) - 1;
+// The slot of a sampler number, kSamplerSlots for a number that names no sampler.
+constexpr uint32_t SamplerSlot(uint32_t sampler)
+{
+    if (sampler < kMaxSamplers) return sampler;
+    if (sampler >= kVertexSamplerBase && sampler - kVertexSamplerBase < kVertexSamplerCount)
+        return kMaxSamplers + (sampler - kVertexSamplerBase);
+    return kSamplerSlots;
+}
 
 enum TextureOp : uint32_t {
     TOP_DISABLE = 1,

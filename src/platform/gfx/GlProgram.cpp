@@ -24,10 +24,10 @@ void BindAttributes(GLuint program)
 void BindSamplersAndBlocks(GLuint program)
 {
     glUseProgram(program);
-    for (int unit = 0; unit < 16; ++unit) {
+    for (uint32_t unit = 0; unit < kSamplerSlots; ++unit) {
         const std::string name = "pm_s" + std::to_string(unit);
         const GLint location = glGetUniformLocation(program, name.c_str());
-        if (location >= 0) glUniform1i(location, unit);
+        if (location >= 0) glUniform1i(location, GLint(unit));
     }
     const GLuint vertexBlock = glGetUniformBlockIndex(program, kVertexConstantsBlock);
     if (vertexBlock != GL_INVALID_INDEX) glUniformBlockBinding(program, vertexBlock, kVertexConstantsBinding);
