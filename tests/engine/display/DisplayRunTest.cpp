@@ -75,8 +75,8 @@ TEST(DisplayRun, ARecordingThatCannotStartSaysSoInsteadOfBlamingTheDriver)
 {
     Headless();
     WriteFile("script.txt", "");
-    const auto r = RunPlayer({"-s", "-w", "-dim", "320", "200", "-i", "FILE", "script.txt", "-video", "--frames",
-                              "2", "--video-file", "missing-folder/demo.avi"});
+    const auto r = RunPlayer({"-s", "-w", "-dim", "320", "200", "-i", "FILE", "script.txt", "-video",
+                              "--frames", "2", "--video-file", "missing-folder/demo.avi"});
     EXPECT_NE(r.err.find("The recording could not start: "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("update DirectX"), std::string::npos) << r.err;
 }
