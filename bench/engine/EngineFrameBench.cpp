@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <epoxy/gl.h>
 
 using namespace pallomir::gfx;
 

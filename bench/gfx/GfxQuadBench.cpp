@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <epoxy/gl.h>
 #include <vector>
 
 using namespace pallomir::gfx;

@@ -1,7 +1,8 @@
 #include "platform/gfx/Device.h"
 
-#include "platform/gfx/GlUtil.h"
 #include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/gl/GlProgram.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 #include <cstring>

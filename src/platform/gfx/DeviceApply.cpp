@@ -1,8 +1,9 @@
 // Turning the stored device states into GL state, at draw time, and the draw calls.
 #include "platform/gfx/Device.h"
 
-#include "platform/gfx/GlEnums.h"
-#include "platform/gfx/GlUtil.h"
+#include "platform/gfx/gl/GlEnums.h"
+#include "platform/gfx/gl/GlProgram.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 #include <cmath>

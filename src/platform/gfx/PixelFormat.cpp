@@ -1,6 +1,7 @@
 #include "platform/gfx/PixelFormat.h"
 
 #include "platform/gfx/GfxEnums.h"
+#include "platform/gfx/gl/GlPixelFormat.h"
 
 #include <unordered_map>
 
@@ -8,48 +9,53 @@ namespace pallomir::gfx {
 
 namespace {
 
-PixelFormat Colour(GLenum internal, GLenum format, GLenum type, uint32_t bytes, bool renderable = true)
+struct Entry {
+    PixelFormat layout;
+    GlPixelFormat gl;
+};
+
+Entry Colour(GLenum internal, GLenum format, GLenum type, uint32_t bytes, bool renderable = true)
 {
-    PixelFormat f;
-    f.supported = true;
-    f.internalFormat = internal;
-    f.uploadFormat = format;
-    f.uploadType = type;
-    f.bytesPerPixel = bytes;
-    f.renderable = renderable;
-    return f;
+    Entry e;
+    e.layout.supported = true;
+    e.layout.bytesPerPixel = bytes;
+    e.layout.renderable = renderable;
+    e.gl.internalFormat = internal;
+    e.gl.uploadFormat = format;
+    e.gl.uploadType = type;
+    return e;
 }
 
-PixelFormat Swizzled(PixelFormat f, GLint r, GLint g, GLint b, GLint a)
+Entry Swizzled(Entry e, GLint r, GLint g, GLint b, GLint a)
 {
-    f.swizzle[0] = r;
-    f.swizzle[1] = g;
-    f.swizzle[2] = b;
-    f.swizzle[3] = a;
-    return f;
+    e.gl.swizzle[0] = r;
+    e.gl.swizzle[1] = g;
+    e.gl.swizzle[2] = b;
+    e.gl.swizzle[3] = a;
+    return e;
 }
 
-PixelFormat Compressed(GLenum internal, uint32_t blockBytes)
+Entry Compressed(GLenum internal, uint32_t blockBytes)
 {
-    PixelFormat f;
-    f.supported = true;
-    f.internalFormat = internal;
-    f.bytesPerPixel = blockBytes;
-    f.compressed = true;
-    return f;
+    Entry e;
+    e.layout.supported = true;
+    e.layout.bytesPerPixel = blockBytes;
+    e.layout.compressed = true;
+    e.gl.internalFormat = internal;
+    return e;
 }
 
-PixelFormat DepthStencil(GLenum internal, GLenum format, GLenum type, uint32_t bytes, bool stencil)
+Entry DepthStencil(GLenum internal, GLenum format, GLenum type, uint32_t bytes, bool stencil)
 {
-    PixelFormat f = Colour(internal, format, type, bytes);
-    f.depth = true;
-    f.stencil = stencil;
-    return f;
+    Entry e = Colour(internal, format, type, bytes);
+    e.layout.depth = true;
+    e.layout.stencil = stencil;
+    return e;
 }
 
-std::unordered_map<uint32_t, PixelFormat> BuildTable()
+std::unordered_map<uint32_t, Entry> BuildTable()
 {
-    std::unordered_map<uint32_t, PixelFormat> t;
+    std::unordered_map<uint32_t, Entry> t;
     // 32-bit ARGB is B, G, R, A in memory: exactly GL_BGRA with bytes.
     t[FMT_A8R8G8B8] = Colour(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4);
     t[FMT_X8R8G8B8] =
@@ -103,6 +109,14 @@ std::unordered_map<uint32_t, PixelFormat> BuildTable()
     return t;
 }
 
+const Entry& Lookup(uint32_t format)
+{
+    static const std::unordered_map<uint32_t, Entry> table = BuildTable();
+    static const Entry unsupported;
+    auto it = table.find(format);
+    return it == table.end() ? unsupported : it->second;
+}
+
 } // namespace
 
 uint32_t PixelFormat::Pitch(uint32_t width) const
@@ -118,10 +132,12 @@ uint32_t PixelFormat::Rows(uint32_t height) const
 
 const PixelFormat& LookupPixelFormat(uint32_t format)
 {
-    static const std::unordered_map<uint32_t, PixelFormat> table = BuildTable();
-    static const PixelFormat unsupported;
-    auto it = table.find(format);
-    return it == table.end() ? unsupported : it->second;
+    return Lookup(format).layout;
+}
+
+const GlPixelFormat& LookupGlPixelFormat(uint32_t format)
+{
+    return Lookup(format).gl;
 }
 
 } // namespace pallomir::gfx

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <epoxy/gl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stb_image.h>
