@@ -35,9 +35,9 @@ bool StartCore()
     quarn::D3DPresentParameters parameters;
     parameters.BackBufferWidth = kWidth;
     parameters.BackBufferHeight = kHeight;
-    parameters.BackBufferFormat = quarn::D3DFMT_X8R8G8B8;
+    parameters.BackBufferFormat = quarn::TQFMT_X8R8G8B8;
     parameters.EnableAutoDepthStencil = true;
-    parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+    parameters.AutoDepthStencilFormat = quarn::TQFMT_D24S8;
     quarn::Core& core = quarn::Core::Instance();
     core.SetAspectRatio(1.6f);
     if (core.TQInit(nullptr, parameters) != quarn::S_OK) return false;

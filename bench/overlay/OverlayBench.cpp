@@ -43,9 +43,9 @@ struct Engine {
         quarn::D3DPresentParameters parameters;
         parameters.BackBufferWidth = kWidth;
         parameters.BackBufferHeight = kHeight;
-        parameters.BackBufferFormat = quarn::D3DFMT_A8R8G8B8;
+        parameters.BackBufferFormat = quarn::TQFMT_A8R8G8B8;
         parameters.EnableAutoDepthStencil = true;
-        parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+        parameters.AutoDepthStencilFormat = quarn::TQFMT_D24S8;
         quarn::Core& core = quarn::Core::Instance();
         core.SetAspectRatio(1.6f); // no letterbox: the whole 640x480
         if (core.TQInit(nullptr, parameters) != quarn::S_OK) return false;

@@ -14,12 +14,12 @@ namespace {
 bool HasAlpha(uint32_t format)
 {
     switch (format) {
-    case FMT_X8R8G8B8:
-    case FMT_X8B8G8R8:
-    case FMT_R8G8B8:
-    case FMT_R5G6B5:
-    case FMT_X1R5G5B5:
-    case FMT_X4R4G4B4:
+    case TQFMT_X8R8G8B8:
+    case TQFMT_X8B8G8R8:
+    case TQFMT_R8G8B8:
+    case TQFMT_R5G6B5:
+    case TQFMT_X1R5G5B5:
+    case TQFMT_X4R4G4B4:
         return false;
     default:
         return true;

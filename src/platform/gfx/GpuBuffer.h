@@ -61,7 +61,7 @@ public:
     {
     }
     uint32_t Format() const { return m_format; }
-    uint32_t IndexSize() const { return m_format == FMT_INDEX32 ? 4 : 2; }
+    uint32_t IndexSize() const { return m_format == TQFMT_INDEX32 ? 4 : 2; }
     bool IsValid() const { return Created(); }
 
 private:

@@ -23,7 +23,7 @@ uint32_t FullChain(uint32_t width, uint32_t height)
 Texture::Texture(Device& device, Kind kind, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                  uint32_t format, uint32_t pool)
     : Resource(device), m_kind(kind), m_width(width), m_height(height), m_levels(levels), m_usage(usage),
-      m_format(format), m_pool(pool), m_pixel(LookupPixelFormat(format)),
+      m_format(Tolvark::Platform::TQPixelFormat(format)), m_pool(pool), m_pixel(LookupPixelFormat(format)),
       m_glFormat(LookupGlPixelFormat(format))
 {
     if (width == 0 || height == 0 || !m_pixel.supported || m_pixel.depth) return;

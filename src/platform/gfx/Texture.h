@@ -33,7 +33,7 @@ public:
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
     uint32_t LevelCount() const { return m_levels; }
-    uint32_t Format() const { return m_format; }
+    Tolvark::Platform::TQPixelFormat Format() const { return m_format; }
     uint32_t Usage() const { return m_usage; }
     uint32_t PoolKind() const { return m_pool; }
     bool IsRenderTarget() const { return (m_usage & USAGE_RENDERTARGET) != 0; }
@@ -75,7 +75,7 @@ private:
     uint32_t m_height;
     uint32_t m_levels;
     uint32_t m_usage;
-    uint32_t m_format;
+    Tolvark::Platform::TQPixelFormat m_format;
     uint32_t m_pool;
     const PixelFormat& m_pixel;
     const GlPixelFormat& m_glFormat;
