@@ -127,7 +127,7 @@ bool TextureShader::Render(std::uint32_t width, std::uint32_t height, const Mapp
                            std::vector<std::uint8_t>& bgra, std::string& error)
 {
     std::unique_ptr<gfx::Surface> target =
-        m_device.CreateRenderTarget(width, height, gfx::FMT_A8R8G8B8, gfx::MULTISAMPLE_NONE, 0, false);
+        m_device.CreateRenderTarget(width, height, gfx::TQFMT_A8R8G8B8, gfx::MULTISAMPLE_NONE, 0, false);
     if (!target) {
         error = "could not make a " + std::to_string(width) + " x " + std::to_string(height) +
                 " target for a texture fill: " + m_device.LastError();
@@ -181,7 +181,7 @@ bool TextureShader::Write(gfx::Texture& texture, std::uint32_t face, std::uint32
 {
     const std::uint32_t width = LevelSize(texture.Width(), level);
     const std::uint32_t height = LevelSize(texture.Height(), level);
-    if (texture.Format() != gfx::FMT_A8R8G8B8 && texture.Format() != gfx::FMT_X8R8G8B8) {
+    if (texture.Format() != gfx::TQFMT_A8R8G8B8 && texture.Format() != gfx::TQFMT_X8R8G8B8) {
         error = "texture fills write 32-bit ARGB texels, not format " + std::to_string(texture.Format());
         return false;
     }

@@ -1,7 +1,8 @@
 #include "platform/gfx/Device.h"
 
-#include "platform/gfx/GlUtil.h"
 #include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/gl/GlProgram.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,7 +135,7 @@ bool Device::CreateBackBuffer(std::string* error)
         if (error) *error = "the back buffer has no size";
         return false;
     }
-    if (!LookupPixelFormat(m_params.backBufferFormat).renderable) m_params.backBufferFormat = FMT_X8R8G8B8;
+    if (!LookupPixelFormat(m_params.backBufferFormat).renderable) m_params.backBufferFormat = TQFMT_X8R8G8B8;
     uint32_t samples = m_params.multiSampleType >= 2 ? m_params.multiSampleType : 0;
     samples = std::min<uint32_t>(samples, uint32_t(std::max(m_caps.maxSamples, 0)));
     // Ask for the requested sample count and fall back step by step when the driver
@@ -150,7 +151,7 @@ bool Device::CreateBackBuffer(std::string* error)
             SurfaceDesc depthDesc{
                 m_params.autoDepthStencilFormat, USAGE_DEPTHSTENCIL,       POOL_DEFAULT, samples, 0,
                 m_params.backBufferWidth,        m_params.backBufferHeight};
-            if (!LookupPixelFormat(depthDesc.format).depth) depthDesc.format = FMT_D24S8;
+            if (!LookupPixelFormat(depthDesc.format).depth) depthDesc.format = TQFMT_D24S8;
             depth = std::make_unique<Surface>(*this, depthDesc, false);
             ok = depth->IsValid();
         }
@@ -390,7 +391,7 @@ std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(uint32_t length, uint32
 std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format,
                                                        uint32_t pool)
 {
-    if (format != FMT_INDEX16 && format != FMT_INDEX32) {
+    if (format != TQFMT_INDEX16 && format != TQFMT_INDEX32) {
         Fail(ERR_INVALIDCALL, "index buffers hold 16- or 32-bit indices");
         return nullptr;
     }

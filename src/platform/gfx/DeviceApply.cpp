@@ -1,8 +1,9 @@
 // Turning the stored device states into GL state, at draw time, and the draw calls.
 #include "platform/gfx/Device.h"
 
-#include "platform/gfx/GlEnums.h"
-#include "platform/gfx/GlUtil.h"
+#include "platform/gfx/gl/GlEnums.h"
+#include "platform/gfx/gl/GlProgram.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -788,12 +789,12 @@ HResult Device::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_
 {
     const GLenum mode = GlPrimitive(type);
     if (!ValidPrimitive(type) || !vertices || !indices || stride == 0 ||
-        (indexFormat != FMT_INDEX16 && indexFormat != FMT_INDEX32))
+        (indexFormat != TQFMT_INDEX16 && indexFormat != TQFMT_INDEX32))
         return Fail(ERR_INVALIDCALL, "bad immediate draw");
     if (primitiveCount == 0) return S_OK_RESULT;
     if (!PrepareDraw()) return ERR_INVALIDCALL;
     const uint32_t count = VertexCount(type, primitiveCount);
-    const uint32_t indexSize = indexFormat == FMT_INDEX32 ? 4 : 2;
+    const uint32_t indexSize = indexFormat == TQFMT_INDEX32 ? 4 : 2;
     glBindBuffer(GL_ARRAY_BUFFER, m_streamingBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(minIndex + vertexCount) * stride, vertices, GL_STREAM_DRAW);
     if (!ApplyVertexInput(m_streamingBuffer, stride)) return ERR_INVALIDCALL;

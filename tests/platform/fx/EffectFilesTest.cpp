@@ -57,8 +57,8 @@ void MakeTextures(gfx::Device& device, Effect& effect, std::vector<std::unique_p
         } else {
             const bool cube = type && type->value == "3D"; // the engine's name for its cube textures
             textures.push_back(
-                cube ? device.CreateCubeTexture(16, 1, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED)
-                     : device.CreateTexture(32, 32, 0, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED));
+                cube ? device.CreateCubeTexture(16, 1, 0, gfx::TQFMT_A8R8G8B8, gfx::POOL_MANAGED)
+                     : device.CreateTexture(32, 32, 0, 0, gfx::TQFMT_A8R8G8B8, gfx::POOL_MANAGED));
             std::string errors;
             auto shader = effect.CreateTextureShader(function->value, errors);
             ASSERT_TRUE(shader) << errors;

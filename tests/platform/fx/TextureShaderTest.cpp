@@ -75,7 +75,7 @@ TEST(TextureShader, EveryTexelOfEveryLevelGetsItsCentreAndSize)
     ASSERT_NO_FATAL_FAILURE(Make(f));
     auto shader = Shader(f, "position");
     ASSERT_TRUE(shader);
-    auto texture = f.device->CreateTexture(4, 4, 2, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED);
+    auto texture = f.device->CreateTexture(4, 4, 2, 0, gfx::TQFMT_A8R8G8B8, gfx::POOL_MANAGED);
     std::string error;
     ASSERT_TRUE(shader->Fill(*texture, error)) << error;
     // Level 0: texel (x, y) holds ((x + 0.5) / 4, (y + 0.5) / 4), a texel 1/4 wide.
@@ -97,7 +97,7 @@ TEST(TextureShader, CubeFacesAreFilledTheWayTheDeviceSamplesThem)
     ASSERT_NO_FATAL_FAILURE(Make(f));
     auto shader = Shader(f, "direction");
     ASSERT_TRUE(shader);
-    auto cube = f.device->CreateCubeTexture(8, 1, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED);
+    auto cube = f.device->CreateCubeTexture(8, 1, 0, gfx::TQFMT_A8R8G8B8, gfx::POOL_MANAGED);
     std::string error;
     ASSERT_TRUE(shader->Fill(*cube, error)) << error;
     // Sampling the cube in any direction gives back that direction.
@@ -145,7 +145,7 @@ TEST(TextureShader, NoiseParametersAndRenderTargets)
     ASSERT_NO_FATAL_FAILURE(Make(f));
     auto clouds = Shader(f, "clouds");
     ASSERT_TRUE(clouds);
-    auto texture = f.device->CreateTexture(16, 16, 1, 0, gfx::FMT_X8R8G8B8, gfx::POOL_MANAGED);
+    auto texture = f.device->CreateTexture(16, 16, 1, 0, gfx::TQFMT_X8R8G8B8, gfx::POOL_MANAGED);
     std::string error;
     ASSERT_TRUE(clouds->Fill(*texture, error)) << error;
     std::set<int> values;
@@ -160,14 +160,14 @@ TEST(TextureShader, NoiseParametersAndRenderTargets)
     auto tinted = Shader(f, "tinted");
     ASSERT_TRUE(tinted);
     auto target =
-        f.device->CreateTexture(4, 4, 1, gfx::USAGE_RENDERTARGET, gfx::FMT_A8R8G8B8, gfx::POOL_DEFAULT);
+        f.device->CreateTexture(4, 4, 1, gfx::USAGE_RENDERTARGET, gfx::TQFMT_A8R8G8B8, gfx::POOL_DEFAULT);
     ASSERT_TRUE(tinted->Fill(*target, error)) << error;
     std::vector<uint8_t> pixels;
     ASSERT_EQ(f.device->ReadSurface(target->GetSurfaceLevel(0), gfx::ReadbackFormat::Bgra, &pixels),
               gfx::S_OK_RESULT);
     EXPECT_EQ(gfx::test::PixelAt(pixels, 4, 2, 2), 0xFFFF0000u);
 
-    auto narrow = f.device->CreateTexture(4, 4, 1, 0, gfx::FMT_R5G6B5, gfx::POOL_MANAGED);
+    auto narrow = f.device->CreateTexture(4, 4, 1, 0, gfx::TQFMT_R5G6B5, gfx::POOL_MANAGED);
     EXPECT_FALSE(tinted->Fill(*narrow, error));
     EXPECT_THAT(error, HasSubstr("32-bit ARGB"));
     EXPECT_FALSE(f.effect->CreateTextureShader("missing", error));
@@ -181,7 +181,7 @@ TEST(TextureShader, TheDeviceIsLeftAsItWasFound)
     gfx::Device& device = *f.device;
     auto shader = Shader(f, "position");
     ASSERT_TRUE(shader);
-    auto target = device.CreateRenderTarget(8, 8, gfx::FMT_A8R8G8B8, gfx::MULTISAMPLE_NONE, 0, false);
+    auto target = device.CreateRenderTarget(8, 8, gfx::TQFMT_A8R8G8B8, gfx::MULTISAMPLE_NONE, 0, false);
     auto buffer = device.CreateVertexBuffer(64, 0, 0, gfx::POOL_MANAGED);
     device.SetRenderTarget(0, target.get());
     device.SetViewport({1, 2, 5, 4, 0.25f, 0.75f});
@@ -191,7 +191,7 @@ TEST(TextureShader, TheDeviceIsLeftAsItWasFound)
     device.SetStreamSource(0, buffer.get(), 16, 32);
     const float constants[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     device.SetVertexShaderConstantF(3, constants, 2);
-    auto texture = device.CreateTexture(4, 4, 1, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED);
+    auto texture = device.CreateTexture(4, 4, 1, 0, gfx::TQFMT_A8R8G8B8, gfx::POOL_MANAGED);
     std::string error;
     ASSERT_TRUE(shader->Fill(*texture, error)) << error;
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/GlEnums.h"
+#include "platform/gfx/gl/GlEnums.h"
 
 #include "platform/gfx/GfxEnums.h"
 

@@ -2,8 +2,12 @@
 // Small GL helpers shared by the device's objects.
 #include <cstdint>
 #include <epoxy/gl.h>
+#include <string>
 
 namespace pallomir::gfx {
+
+// Compiles one GLSL shader object; 0 with the compiler's text in log on failure.
+GLuint CompileGlsl(GLenum type, const std::string& source, std::string* log);
 
 // Clears pending GL errors so that the next glGetError speaks of the calls after it.
 void GlDrainErrors();

@@ -1,4 +1,4 @@
-#include "platform/gfx/EglOffscreenContext.h"
+#include "platform/gfx/gl/EglOffscreenContext.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/gfx/GlProgram.h"
+#include "platform/gfx/gl/GlProgram.h"
 
 #include "platform/gfx/GfxEnums.h"
 #include "platform/gfx/ShaderInterface.h"
