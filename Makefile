@@ -11,7 +11,11 @@ FUZZ_SECONDS ?= 60
 # from an SDL object we forgot: the test runs without the leak check.
 LEAK_CHECK_EXCLUDED := Net.PlayerServesTheEditorUntilQuit
 
-.PHONY: all setup configure build test check-format test-main test-asan test-fuzz demo bench format clean
+# What `make demo` needs: the player and the tools; the tests and benchmarks wait for `make test`.
+DEMO_TARGETS := pallomir pallomir-pack pallomir-send
+
+.PHONY: all setup configure build build-demo test check-format test-main test-asan test-fuzz test-standalone \
+	demo bench bench-rar format clean
 
 all: build
 
@@ -24,9 +28,12 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+build-demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
+
 # The formatting check, every test of the normal build, the unit, network and integration tests under
-# ASan+UBSan, and a short run of each fuzz target.
-test: check-format test-main test-asan test-fuzz
+# ASan+UBSan, a short run of each fuzz target, and a check that the repository stands alone.
+test: check-format test-main test-asan test-fuzz test-standalone
 
 # Sources must stay as `make format` leaves them.
 check-format: setup
@@ -45,11 +52,20 @@ test-asan: setup
 test-fuzz: setup
 	@bash scripts/fuzz $(FUZZ_SECONDS)
 
-demo: build
+# The files git tracks, copied to a temporary folder with nothing beside it, must configure,
+# build and pass the tests that read test data (see the script).
+test-standalone: setup
+	@bash scripts/check-standalone
+
+demo: build-demo
 	@bash scripts/demo $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Archive decoding side by side with unar on the same archives.
+bench-rar: build-demo
+	@python3 scripts/bench-rar $(BUILD)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

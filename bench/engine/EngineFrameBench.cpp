@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <epoxy/gl.h>
 
 using namespace pallomir::gfx;
 
@@ -31,7 +32,7 @@ const Vertex kQuad[4] = {{-0.5f, -0.5f, 0, 1, 0xFF3060A0},
 
 bool StartCore()
 {
-    if (!pallomir::bench::StartOffscreenCore(kWidth, kHeight, quarn::D3DFMT_X8R8G8B8)) return false;
+    if (!pallomir::bench::StartOffscreenCore(kWidth, kHeight, quarn::TQFMT_X8R8G8B8)) return false;
     quarn::Core& core = quarn::Core::Instance();
     core.TQSetDefaultStates();
     core.TQSetRenderState(RS_ZENABLE, 0);

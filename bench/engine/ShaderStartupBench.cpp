@@ -29,7 +29,7 @@ bool Start()
 {
     static bool started = false;
     if (!started) {
-        started = pallomir::bench::StartOffscreenCore(320, 200, quarn::D3DFMT_X8R8G8B8);
+        started = pallomir::bench::StartOffscreenCore(320, 200, quarn::TQFMT_X8R8G8B8);
         quarn::Core::Instance().TQSetDefaultStates();
     }
     return started;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <epoxy/gl.h>
 #include <vector>
 
 using namespace pallomir::gfx;
@@ -56,7 +57,7 @@ std::unique_ptr<Scene> MakeScene(int count)
     if (!scene->device) return nullptr;
     Device& d = *scene->device;
     for (int t = 0; t < 2; ++t) {
-        scene->textures[t] = d.CreateTexture(16, 16, 1, 0, FMT_A8R8G8B8, POOL_MANAGED);
+        scene->textures[t] = d.CreateTexture(16, 16, 1, 0, TQFMT_A8R8G8B8, POOL_MANAGED);
         LockedRect locked;
         scene->textures[t]->LockRect(0, &locked, nullptr, 0);
         for (int i = 0; i < 16 * 16; ++i)

@@ -40,7 +40,7 @@ struct Engine {
     // minFilter: the texture's minifying filter; textures load with anisotropic (3).
     bool Start(std::uint32_t minFilter = 3)
     {
-        if (!pallomir::bench::StartOffscreenCore(kWidth, kHeight, quarn::D3DFMT_A8R8G8B8)) return false;
+        if (!pallomir::bench::StartOffscreenCore(kWidth, kHeight, quarn::TQFMT_A8R8G8B8)) return false;
         quarn::TextureManager& textures = quarn::TextureManager::Instance();
         textures.CreateEmptyTexture("bench", kTexture, kTexture);
         quarn::ITexture* texture = textures.GetRessource("bench");

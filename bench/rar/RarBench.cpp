@@ -16,7 +16,7 @@ namespace {
 
 std::string ReadTestArchive(const std::string& name)
 {
-    const auto path = std::filesystem::path(PALLOMIR_SOURCE_DIR) / "../shared/testdata/rar" / name;
+    const auto path = std::filesystem::path(PALLOMIR_SOURCE_DIR) / "tests/data/rar" / name;
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
     out << in.rdbuf();

@@ -1,57 +1,22 @@
 #pragma once
 // What the bare OpenGL baselines of the benchmarks share: a program linked from two
 // sources, and an offscreen framebuffer of their own. Both release their GL objects.
-#include <epoxy/gl.h>
-
-#include <utility>
+// GL names are held as unsigned (what GLuint is), so this header needs no GL declarations.
 
 namespace pallomir::bench {
 
-inline GLuint LinkProgram(const char* vertexSource, const char* fragmentSource)
-{
-    const GLuint program = glCreateProgram();
-    for (auto [type, text] :
-         {std::pair{GL_VERTEX_SHADER, vertexSource}, std::pair{GL_FRAGMENT_SHADER, fragmentSource}}) {
-        const GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    return program;
-}
+unsigned LinkProgram(const char* vertexSource, const char* fragmentSource);
 
 class Framebuffer {
 public:
-    Framebuffer(GLsizei width, GLsizei height, bool withDepth)
-    {
-        glGenRenderbuffers(1, &m_colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        if (withDepth) {
-            glGenRenderbuffers(1, &m_depth);
-            glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        }
-        glGenFramebuffers(1, &m_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colour);
-        if (withDepth)
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depth);
-    }
+    Framebuffer(int width, int height, bool withDepth);
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;
-    ~Framebuffer()
-    {
-        glDeleteFramebuffers(1, &m_fbo);
-        glDeleteRenderbuffers(1, &m_colour);
-        if (m_depth) glDeleteRenderbuffers(1, &m_depth);
-    }
-    void Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, m_fbo); }
+    ~Framebuffer();
+    void Bind() const;
 
 private:
-    GLuint m_fbo = 0, m_colour = 0, m_depth = 0;
+    unsigned m_fbo = 0, m_colour = 0, m_depth = 0;
 };
 
 } // namespace pallomir::bench

@@ -17,7 +17,7 @@ inline bool StartOffscreenCore(std::uint32_t width, std::uint32_t height, quarn:
     parameters.BackBufferHeight = height;
     parameters.BackBufferFormat = backBufferFormat;
     parameters.EnableAutoDepthStencil = true;
-    parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+    parameters.AutoDepthStencilFormat = quarn::TQFMT_D24S8;
     quarn::Core& core = quarn::Core::Instance();
     core.SetAspectRatio(1.6f);
     return core.TQInit(nullptr, parameters) == quarn::S_OK;

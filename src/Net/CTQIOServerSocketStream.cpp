@@ -49,6 +49,12 @@ void CTQIOServerSocketStream::Close()
     m_bOpen = false;
 }
 
+void CTQIOServerSocketStream::Disconnect()
+{
+    std::lock_guard lock(m_lock);
+    Net::CTQServer::Disconnect();
+}
+
 void CTQIOServerSocketStream::Interrupt()
 {
     Net::CTQServer::Interrupt();

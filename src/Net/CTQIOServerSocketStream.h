@@ -18,9 +18,12 @@ public:
 
     void Open(const Data::CTQString& name) override;
     std::int32_t Read(char* buffer, std::int32_t count) override;
-    // Sends all bytes, waiting for a client when none is connected.
+    // Sends all bytes, waiting for a client when none is connected; bytes for a client
+    // whose connection failed are discarded (see CTQServer::Send).
     std::int32_t Write(const char* data, std::int32_t count) override;
     void Close() override;
+    // Drops the client, for one that sent what cannot be read.
+    void Disconnect();
 
     // Ends a read or write that waits, from another thread; the stream then reads as
     // ended.

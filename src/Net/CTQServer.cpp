@@ -49,6 +49,7 @@ std::int32_t CTQServer::GetPort() const
 
 void CTQServer::WaitForClient()
 {
+    m_bClientLost = false;
     m_CWinSock.Accept(m_CClient, m_CListen, &m_CAddress);
     m_clientHandle = m_CClient.GetHandle();
     const int on = 1;
@@ -61,6 +62,21 @@ void CTQServer::DropClient()
     m_CClient.Close();
 }
 
+void CTQServer::LoseClient()
+{
+    m_bClientLost = true;
+    try {
+        DropClient();
+    } catch (const Data::Exceptions::CTQException&) {
+        // The socket is gone either way; its text is in the error log.
+    }
+}
+
+void CTQServer::Disconnect()
+{
+    if (m_CClient.IsValid()) LoseClient();
+}
+
 int CTQServer::Receive(char* buffer, int n)
 {
     try {
@@ -68,7 +84,13 @@ int CTQServer::Receive(char* buffer, int n)
             if (m_bInterrupted) return 0;
             if (!m_CClient.IsValid()) WaitForClient();
             if (m_bInterrupted) return 0;
-            const int count = m_CWinSock.Receive(m_CClient, buffer, n, 0);
+            int count = 0;
+            try {
+                count = m_CWinSock.Receive(m_CClient, buffer, n, 0);
+            } catch (const Data::Exceptions::CTQException&) {
+                LoseClient();
+                throw;
+            }
             if (count > 0) return count;
             DropClient();
         }
@@ -83,9 +105,20 @@ int CTQServer::Send(const char* data, int n)
     try {
         for (;;) {
             if (m_bInterrupted) return 0;
-            if (!m_CClient.IsValid()) WaitForClient();
+            if (!m_CClient.IsValid()) {
+                if (m_bClientLost) return n;
+                WaitForClient();
+            }
             if (m_bInterrupted) return 0;
-            const int count = m_CWinSock.Send(m_CClient, data, n, 0);
+            int count = 0;
+            try {
+                count = m_CWinSock.Send(m_CClient, data, n, 0);
+            } catch (const Data::Exceptions::CTQException&) {
+                if (m_bInterrupted) return 0;
+                // Dropping the exception leaves its text in the error log.
+                LoseClient();
+                return n;
+            }
             if (count > 0 || n == 0) return count;
             DropClient();
         }

@@ -12,6 +12,31 @@ namespace Tolvark::Net {
 
 using Data::CTQString;
 
+namespace {
+
+// Errors that accept passes on from a connection that failed while it waited in the
+// backlog: they concern that connection, not the listening socket, and the next
+// connection is to be waited for.
+bool IsPendingConnectionError(int error)
+{
+    switch (error) {
+    case ECONNABORTED:
+    case EPROTO:
+    case ENETDOWN:
+    case ENOPROTOOPT:
+    case EHOSTDOWN:
+    case ENONET:
+    case EHOSTUNREACH:
+    case EOPNOTSUPP:
+    case ENETUNREACH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 CTQWinSock::~CTQWinSock()
 {
     if (m_bStarted) m_bStarted = false;
@@ -64,7 +89,7 @@ void CTQWinSock::Accept(CTQSocket& client, const CTQSocket& listening, CTQSocket
             (void)address;
             return;
         }
-        if (errno == EINTR) continue;
+        if (errno == EINTR || IsPendingConnectionError(errno)) continue;
         ThrowLastError(
             "void __thiscall Tolvark::Net::CTQWinSock::Accept(class Tolvark::Net::CTQSocket &,const class "
             "Tolvark::Net::CTQSocket &,class Tolvark::Net::CTQSocketAddress *)");

@@ -42,6 +42,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
             Tolvark::IO::TQLogErrorNoThrow("[quarn][engine]: Video capture could not start: " + reason +
                                            "\r\n");
             if (error) *error = reason;
+            m_bRecordingFailed = true;
             ShaderManager::Release();
             MaterialManagerSingleton::Release();
             TextureManager::Release();

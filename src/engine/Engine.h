@@ -30,6 +30,9 @@ public:
                  std::string* error = nullptr);
     // Ends the scene, presents it, counts the frame and records it when capturing.
     HRESULT EndFrame(SDL_Window* overrideWindow);
+    // Whether the last Init failed because the recording could not start (the device itself
+    // was made), so that the user is told about the recording, not the graphics driver.
+    bool RecordingFailed() const { return m_bRecordingFailed; }
     void Shutdown();
 
     void SetShowFrameRate(bool on) { m_bShowFrameRate = on; }
@@ -55,6 +58,7 @@ private:
     void CreateFont();
 
     bool m_bInitialised = false;
+    bool m_bRecordingFailed = false;
     bool m_bShowFrameRate = false;
     float m_fFrameRate = 0.0f;
     int m_iFramesCounted = 0;

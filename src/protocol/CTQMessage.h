@@ -25,6 +25,9 @@ public:
 
     // The longest field the reader accepts before its ";".
     static constexpr std::size_t kMaxField = 255;
+    // The largest size a token can have: 255 text bytes, one type digit and the three
+    // digits of the size itself.
+    static constexpr std::int32_t kMaxSize = static_cast<std::int32_t>(kMaxField) + 1 + 3;
 
     CTQMessage();
     CTQMessage(const CTQString& text, std::int32_t type);
@@ -43,6 +46,12 @@ public:
     void WriteTo(IO::ITQOStream<char>* stream,
                  Serialization::CTQSerializationContext* context = nullptr) const;
     void ReadFrom(IO::ITQIStream<char>* stream, Serialization::CTQSerializationContext* context = nullptr);
+    // Reads like ReadFrom, but throws as soon as a field shows that the bytes cannot be a
+    // token: a size that is not a number of digits up to kMaxSize (NUL bytes and white
+    // space may stand before it, as in the editor's scripts), or a type that is not one
+    // digit. A stream that ends inside the token completes it as ReadFrom does. For a peer
+    // that may send anything, so that garbage is refused instead of run as commands.
+    void ReadCheckedFrom(IO::ITQIStream<char>* stream);
 
     // Reads bytes up to the next ";" (consumed, not returned). Throws when more than
     // kMaxField bytes stand before it; the end of the stream ends the field early.
@@ -53,6 +62,9 @@ public:
     static std::int32_t ComputeSize(std::size_t textLength, std::int32_t type);
 
 private:
+    // GetValue; `terminated` tells whether the field ended with its ";".
+    static CTQString ReadField(IO::ITQIStream<char>* stream, bool& terminated);
+
     CTQString m_CMsg;
     std::int32_t m_iSize = 0;
     std::int32_t m_iType = TYPE_MESSAGE;

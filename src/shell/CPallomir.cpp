@@ -4,6 +4,7 @@
 #include "IO/CTQLog.h"
 #include "Net/CTQIOServerSocketStream.h"
 #include "engine/core/Core.h"
+#include "platform/system/TQSystemInfo.h"
 #include "shell/CPallomirDisplay.h"
 #include "shell/ITQDeviceTurn.h"
 #include "shell/ITQLoadingScreen.h"
@@ -34,6 +35,7 @@ CPallomir::CPallomir() : m_executablePath(CurrentExecutable())
     InitCommandTable();
     std::error_code error;
     m_CPluginDir = CTQString(std::filesystem::current_path(error).string() + "/Plugins");
+    Tolvark::IO::CTQLog::Instance().Debug(TQFormatSystemInfo(TQGetSystemInfo()));
     InitPluginSources();
 }
 

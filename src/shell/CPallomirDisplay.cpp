@@ -245,10 +245,13 @@ bool CPallomir::CreateWindowAndEngine(bool editorMode)
     std::string error;
     if (display.engine->Init(deviceWindow, parameters, m_bVideo ? &capture : nullptr, &display.captureAudio,
                              &error) != quarn::S_OK) {
+        if (display.engine->RecordingFailed())
+            m_CMsgBox.Show(kInitCaption, ("The recording could not start: " + error).c_str(), nullptr, 0);
+        else
+            m_CMsgBox.Show(kInitCaption,
+                           "Engine initialization failed. Try to update DirectX and your display drivers.",
+                           kEngineHint, 0);
         display.engine.reset();
-        m_CMsgBox.Show(kInitCaption,
-                       "Engine initialization failed. Try to update DirectX and your display drivers.",
-                       kEngineHint, 0);
         return false;
     }
     core.SetClearColor(0);

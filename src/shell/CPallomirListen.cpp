@@ -5,6 +5,7 @@
 #include "IO/CTQLog.h"
 #include "IO/CTQOMultiStream.h"
 #include "IO/ITQSeekableStream.h"
+#include "Net/CTQIOServerSocketStream.h"
 #include "protocol/CTQMessage.h"
 #include "protocol/TQCommandTable.h"
 #include "shell/CTQFrameTurn.h"
@@ -37,6 +38,27 @@ int CountTokens(Tolvark::IO::ITQIStream<char>& input)
     if (auto* seekable = dynamic_cast<Tolvark::IO::ITQSeekableStream*>(&input))
         seekable->Seek(0, Tolvark::IO::TQ_SEEK_SET);
     return static_cast<int>(semicolons / 3);
+}
+
+// Reads the next token. From the editor's connection a fault costs that editor alone: a
+// token cut off by a failing connection, or bytes that cannot be a token, drop the client
+// (the exception leaves its text in the error log) and the next editor is read from with
+// every state kept. Other faults end the listener as they do with a script.
+bool ReadToken(CTQMessage& msg, Tolvark::IO::ITQIStream<char>* input,
+               Tolvark::Net::CTQIOServerSocketStream* connection)
+{
+    if (!connection) {
+        msg.ReadFrom(input);
+        return true;
+    }
+    try {
+        msg.ReadCheckedFrom(input);
+        return true;
+    } catch (const CTQException&) {
+        if (!connection->HasClient() && !connection->IsClientLost()) throw;
+        connection->Disconnect();
+        return false;
+    }
 }
 
 float Progress(int read, int expected)
@@ -153,6 +175,7 @@ int CPallomir::Listen()
     sink.Add(m_pReplyOutput);
     CTQMessage msg;
     Tolvark::IO::ITQIStream<char>* input = m_pCommandInput;
+    auto* connection = dynamic_cast<Tolvark::Net::CTQIOServerSocketStream*>(input);
     const bool seekable = IsSeekableInput();
     int expected = 0;
     int read = 0;
@@ -170,7 +193,7 @@ int CPallomir::Listen()
                 Tolvark::IO::CTQLog::Instance().Debug("Listener thread going down due to EOS.\r\n");
                 break;
             }
-            msg.ReadFrom(input);
+            if (!ReadToken(msg, input, connection)) continue;
             if (seekable && m_pLoadingScreen) {
                 ++read;
                 const auto now = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include "Data/TQFloatText.h"
 #include "IO/CTQLog.h"
+#include "platform/system/TQSystemInfo.h"
 
 #include <cstring>
 #include <filesystem>
@@ -195,4 +196,5 @@ void CPallomir::OptionDebug()
     Tolvark::IO::CTQLog& log = Tolvark::IO::CTQLog::Instance();
     log.EnableDebugFile();
     log.Debug("[Pallomir] Debug mode enabled!\r\n");
+    log.Debug(TQFormatSystemInfo(TQGetSystemInfo()));
 }

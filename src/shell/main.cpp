@@ -1,3 +1,4 @@
+#include "platform/fx/IsolatedHlslCompiler.h"
 #include "shell/TQProcessEntry.h"
 
 // Called by a virtual call that reaches a pure virtual function.
@@ -8,5 +9,7 @@ extern "C" void __cxa_pure_virtual()
 
 int main(int argc, char** argv)
 {
+    // Before any thread exists (see the header): effects compile in this worker.
+    pallomir::fx::StartCompilerWorker();
     return TQProcessEntry(argc, argv);
 }

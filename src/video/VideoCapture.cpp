@@ -19,6 +19,10 @@ std::unique_ptr<VideoCapture> VideoCapture::Create(const VideoCaptureSettings& s
         *error = "Unknown video compressor '" + settings.compressor + "'";
         return nullptr;
     }
+    if (std::string why; !Tolvark::Platform::TQVideoCompressorAvailable(fourCC, &why)) {
+        *error = "The video compressor '" + settings.compressor + "' is not available: " + why;
+        return nullptr;
+    }
     if (settings.width <= 0 || settings.height <= 0) {
         *error =
             "Invalid capture size " + std::to_string(settings.width) + "x" + std::to_string(settings.height);

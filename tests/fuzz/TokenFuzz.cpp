@@ -2,10 +2,11 @@
 // FUZZ_SEEDS:
 // (the seeds are the small scripts in seeds/fuzz_token)
 //
-// Feeds arbitrary bytes to the token reader and to the listener as a command script.
-// Every token read must write itself back in a form that reads as the same token; the
-// listener must get through any script (with a reply output and a loading screen, boxes
-// answered at once) without crashing, keeping the loading bar within its range.
+// Feeds arbitrary bytes to the token readers and to the listener as a command script.
+// Every token read must write itself back in a form that reads as the same token, and the
+// checked reader must refuse a token or agree with the plain one; the listener must get
+// through any script (with a reply output and a loading screen, boxes answered at once)
+// without crashing, keeping the loading bar within its range.
 #include "GUI/CTQMessageBox.h"
 #include "IO/CTQIONullStream.h"
 #include "IO/CTQLog.h"
@@ -95,6 +96,31 @@ void ReadTokens(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// The reader for a peer that may send anything either refuses a token or reads it exactly
+// as the plain reader does.
+void ReadTokensChecked(const std::uint8_t* data, std::size_t size)
+{
+    Tolvark::IO::CTQIMStream<char> checkedInput(std::vector<char>(data, data + size));
+    Tolvark::IO::CTQIMStream<char> plainInput(std::vector<char>(data, data + size));
+    CTQMessage checked;
+    CTQMessage plain;
+    while (!checkedInput.IsEOF()) {
+        try {
+            checked.ReadCheckedFrom(&checkedInput);
+        } catch (const Tolvark::Data::Exceptions::CTQException&) {
+            return;
+        }
+        try {
+            plain.ReadFrom(&plainInput);
+        } catch (const Tolvark::Data::Exceptions::CTQException&) {
+            __builtin_trap();
+        }
+        if (checked.GetText().Str() != plain.GetText().Str() || checked.GetType() != plain.GetType() ||
+            checked.GetSize() != plain.GetSize())
+            __builtin_trap();
+    }
+}
+
 void Listen(const std::uint8_t* data, std::size_t size)
 {
     auto app = std::make_unique<CPallomir>();
@@ -114,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 65536) return 0;
     SilenceOnce();
     ReadTokens(data, size);
+    ReadTokensChecked(data, size);
     Listen(data, size);
     return 0;
 }

@@ -33,8 +33,10 @@ std::string MakeDemo(const std::vector<std::string>& packFlags)
     args.insert(args.end(), packFlags.begin(), packFlags.end());
     args.insert(args.end(), {"demo.rar", "script.txt", "picture.jpg"});
     EXPECT_EQ(RunChild(PackTool(), args, "pack").exitCode, 0) << ReadFile("pack.err");
+    // The stub is no program strip could work on: it goes in as it is.
     WriteFile("stub", std::string(1000, 'P'));
-    EXPECT_EQ(RunChild(PackTool(), {"demo", "stub", "demo.rar", "demo.bin"}, "pack").exitCode, 0);
+    EXPECT_EQ(
+        RunChild(PackTool(), {"demo", "--keep-symbols", "stub", "demo.rar", "demo.bin"}, "pack").exitCode, 0);
     return (fs::current_path() / "demo.bin").string();
 }
 

@@ -104,7 +104,7 @@ TEST_F(EditorLink, AnswersCarryTheTokenTypeAndUnknownTypesComeBackUnchanged)
     EXPECT_NE(ReadFile("Error.log").find("Unknown message type '7' msg: abcd"), std::string::npos);
 }
 
-TEST_F(EditorLink, EditorThatResetsTheConnectionEndsTheListenerWithItsBox)
+TEST_F(EditorLink, EditorThatResetsTheConnectionIsDroppedAndTheNextOneServed)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -127,14 +127,13 @@ TEST_F(EditorLink, EditorThatResetsTheConnectionEndsTheListenerWithItsBox)
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     ::close(fd);
 
+    EXPECT_EQ(Command({"quit"}), "type 1: OK\n");
     const ChildResult player = m_player->Wait();
     EXPECT_EQ(player.exitCode, 0);
-    EXPECT_NE(player.err.find("[Pallomir.W32] Listening thread has been terminated due to an exception."),
-              std::string::npos)
-        << player.err;
-    EXPECT_NE(player.err.find("'Connection reset by peer.'"), std::string::npos) << player.err;
-    EXPECT_NE(ReadFile("Error.log").find("Warning: Argument stack is not empty: Popping element 'ab'"),
-              std::string::npos);
+    EXPECT_EQ(player.err.find("Listening thread has been terminated"), std::string::npos) << player.err;
+    const std::string errors = ReadFile("Error.log");
+    EXPECT_NE(errors.find("'Connection reset by peer.'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Warning: Argument stack is not empty: Popping element 'ab'"), std::string::npos);
 }
 
 namespace {

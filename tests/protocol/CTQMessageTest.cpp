@@ -106,3 +106,47 @@ TEST(Message, FieldOf255BytesIsAcceptedAnd256Overflow)
                   "Buffer overflow at GetValue (.\\Data\\TQMessage:144)! val: " + std::string(255, 'b'));
     }
 }
+
+TEST(Message, CheckedReadRefusesWhatCannotBeAToken)
+{
+    struct Case {
+        std::string bytes;
+        // Empty: read as ReadFrom reads it.
+        std::string refusal;
+    } cases[] = {
+        {"16;1;setdemolength;", ""},
+        {std::string("\0", 1) + "16;1;setdemolength;", ""},
+        {"\r\n 4;3;ab;", ""},
+        {"259;3;ab;", ""},
+        {"3;7;;", ""},
+        {"12;3;ab", ""},
+        {"260;3;ab;", "Malformed token: bad size field '260'"},
+        {"999999999999;3;ab;", "Malformed token: bad size field '999999999999'"},
+        {"-5;3;ab;", "Malformed token: bad size field '-5'"},
+        {"4x;3;ab;", "Malformed token: bad size field '4x'"},
+        {";3;ab;", "Malformed token: bad size field ''"},
+        {std::string("\0\0;3;ab;", 8), "Malformed token: bad size field '\\x00\\x00'"},
+        {"5;12;ab;", "Malformed token: bad type field '12'"},
+        {"4;;ab;", "Malformed token: bad type field ''"},
+        {"4;\xff;ab;", "Malformed token: bad type field '\\xFF'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        StringInput checkedIn(c.bytes);
+        CTQMessage checked;
+        try {
+            checked.ReadCheckedFrom(&checkedIn);
+            EXPECT_EQ(c.refusal, "");
+        } catch (const Tolvark::Data::Exceptions::CTQException& e) {
+            EXPECT_EQ(std::string(e.GetMessage()), c.refusal);
+            continue;
+        }
+        StringInput plainIn(c.bytes);
+        CTQMessage plain;
+        plain.ReadFrom(&plainIn);
+        EXPECT_EQ(checked.GetSize(), plain.GetSize());
+        EXPECT_EQ(checked.GetType(), plain.GetType());
+        EXPECT_EQ(checked.GetTypeCopy(), plain.GetTypeCopy());
+        EXPECT_EQ(checked.GetText().Str(), plain.GetText().Str());
+    }
+}

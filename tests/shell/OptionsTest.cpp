@@ -171,7 +171,7 @@ TEST(Options, WaitForProcessAttachShowsItsBox)
     EXPECT_EQ(a.boxes.boxes[0].body, "I am ready when you are");
 }
 
-TEST(Options, DebugWritesItsLineToDebugLog)
+TEST(Options, DebugWritesItsLineAndTheMachineToDebugLog)
 {
     WriteFile("script.txt", "");
     App a;
@@ -179,7 +179,12 @@ TEST(Options, DebugWritesItsLineToDebugLog)
     EXPECT_TRUE(a.app.IsDebug());
     Tolvark::IO::CTQLog::Instance().CloseAll();
     const std::string debug = ReadFile("Debug.log");
-    EXPECT_NE(debug.find("[Pallomir] Debug mode enabled!\r\n"), std::string::npos);
+    const auto enabled = debug.find("[Pallomir] Debug mode enabled!\r\n");
+    ASSERT_NE(enabled, std::string::npos);
+    // The machine follows the line; what the construction wrote before went nowhere.
+    const auto memory = debug.find("Available physical memory:\t");
+    EXPECT_GT(memory, enabled);
+    EXPECT_EQ(debug.find("Available physical memory:\t", memory + 1), std::string::npos);
     EXPECT_NE(debug.find("Input has been set to file stream. Reading from script.txt\r\n"),
               std::string::npos);
 }

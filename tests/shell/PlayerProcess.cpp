@@ -70,8 +70,8 @@ PlayerResult RunPlayer(const std::vector<std::string>& args, const std::string& 
     return result;
 }
 
-PlayerChild::PlayerChild(const std::vector<std::string>& args, const std::string& program)
-    : m_pid(Start(args, program, "player.out", "player.err", false))
+PlayerChild::PlayerChild(const std::vector<std::string>& args, const std::string& program, bool headless)
+    : m_pid(Start(args, program, "player.out", "player.err", headless))
 {
 }
 

@@ -19,11 +19,13 @@ std::string PlayerPath();
 PlayerResult RunPlayer(const std::vector<std::string>& args, const std::string& program = PlayerPath());
 
 // A player running beside the test on the test's display, for tests that act on its windows
-// as a person would. Its output goes to player.out and player.err. A player still running
-// when the object goes is killed.
+// as a person would, or without a screen (`headless`) for tests that only talk to it. Its
+// output goes to player.out and player.err. A player still running when the object goes is
+// killed.
 class PlayerChild {
 public:
-    explicit PlayerChild(const std::vector<std::string>& args, const std::string& program = PlayerPath());
+    explicit PlayerChild(const std::vector<std::string>& args, const std::string& program = PlayerPath(),
+                         bool headless = false);
     ~PlayerChild();
     PlayerChild(const PlayerChild&) = delete;
     PlayerChild& operator=(const PlayerChild&) = delete;

@@ -8,14 +8,14 @@
 namespace pallomir::test {
 
 inline quarn::D3DPresentParameters OffscreenParameters(std::uint32_t width, std::uint32_t height,
-                                                       quarn::D3DFORMAT format = quarn::D3DFMT_A8R8G8B8)
+                                                       quarn::D3DFORMAT format = quarn::TQFMT_A8R8G8B8)
 {
     quarn::D3DPresentParameters parameters;
     parameters.BackBufferWidth = width;
     parameters.BackBufferHeight = height;
     parameters.BackBufferFormat = format;
     parameters.EnableAutoDepthStencil = true;
-    parameters.AutoDepthStencilFormat = quarn::D3DFMT_D24S8;
+    parameters.AutoDepthStencilFormat = quarn::TQFMT_D24S8;
     return parameters;
 }
 

@@ -33,9 +33,9 @@ std::filesystem::path SourcePath(const std::string& relative)
 #endif
 }
 
-std::filesystem::path SharedTestData(const std::string& relative)
+std::filesystem::path TestDataPath(const std::string& relative)
 {
-    return SourcePath("../shared/testdata") / relative;
+    return SourcePath("tests/data") / relative;
 }
 
 std::string ReadFile(const std::filesystem::path& path)

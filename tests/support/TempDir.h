@@ -21,8 +21,8 @@ private:
 // Absolute path of a file in the source tree.
 std::filesystem::path SourcePath(const std::string& relative);
 
-// Absolute path of the shared test data folder that lies beside the checkout, if any.
-std::filesystem::path SharedTestData(const std::string& relative);
+// Absolute path of a file below the repository's test data folder, tests/data.
+std::filesystem::path TestDataPath(const std::string& relative);
 
 // The whole content of a file, or an empty string when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);

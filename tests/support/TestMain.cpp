@@ -15,6 +15,8 @@ int main(int argc, char** argv)
     auto dir = std::make_unique<pallomir::test::TempDir>("pallomir-test");
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir->path());
+    // Compiled effects go to a cache of the test's own, never to the user's.
+    ::setenv("PALLOMIR_FX_CACHE", (dir->path() / "fx-cache").c_str(), 0);
     const int rc = RUN_ALL_TESTS();
     std::filesystem::current_path(previous);
     if (std::getenv("PALLOMIR_KEEP_TEST_DIRS")) (void)dir.release();

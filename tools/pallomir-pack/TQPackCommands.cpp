@@ -1,14 +1,15 @@
 #include "TQPackCommands.h"
 
+#include "CTQMappedFile.h"
 #include "CTQRarWriter.h"
 #include "IO/rar/CTQRarExtractor.h"
+#include "TQStripCopy.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace Tolvark::Tools {
@@ -18,20 +19,25 @@ namespace {
 namespace fs = std::filesystem;
 using Tolvark::IO::Rar::CTQRarEntry;
 using Tolvark::IO::Rar::CTQRarExtractor;
+using Tolvark::IO::Rar::ITQRarSink;
 
 constexpr const char* kUsage =
     "usage: pallomir-pack create [--store] [--solid] ARCHIVE FILE|DIR...\n"
     "       pallomir-pack list ARCHIVE\n"
     "       pallomir-pack extract ARCHIVE DIR\n"
-    "       pallomir-pack demo PLAYER ARCHIVE OUTPUT\n"
-    "A folder is stored under its own name; name it as DIR/. to store its content at the top.\n";
+    "       pallomir-pack test ARCHIVE\n"
+    "       pallomir-pack demo [--keep-symbols] PLAYER ARCHIVE OUTPUT\n"
+    "A folder is stored under its own name; name it as DIR/. to store its content at the top.\n"
+    "A finished demo holds a stripped copy of the player unless --keep-symbols is given.\n";
 
 std::optional<std::vector<std::uint8_t>> ReadAll(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0)) return std::nullopt;
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return std::nullopt;
     return data;
 }
 
@@ -142,18 +148,18 @@ int Create(const std::vector<std::string>& args, std::ostream& err)
     return packer.ok ? 0 : 1;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadArchive(const std::string& path, CTQRarExtractor& extractor,
-                                                     std::ostream& err)
+std::unique_ptr<CTQMappedFile> ReadArchive(const std::string& path, CTQRarExtractor& extractor,
+                                           std::ostream& err)
 {
-    auto data = ReadAll(path);
+    auto data = CTQMappedFile::Open(path);
     if (!data) {
         err << "pallomir-pack: cannot read " << path << "\n";
-        return std::nullopt;
+        return nullptr;
     }
-    if (data->size() > 0xFFFFFFFFu ||
-        !extractor.Open(data->data(), static_cast<std::uint32_t>(data->size()))) {
+    if (data->Size() > 0xFFFFFFFFu ||
+        !extractor.Open(data->Data(), static_cast<std::uint32_t>(data->Size()))) {
         err << "pallomir-pack: " << path << " is not an archive\n";
-        return std::nullopt;
+        return nullptr;
     }
     return data;
 }
@@ -195,6 +201,34 @@ std::optional<fs::path> SafePath(const CTQRarEntry& e)
     return p;
 }
 
+// Writes a member to its file as it is decoded.
+class CFileSink : public ITQRarSink {
+public:
+    bool Open(const fs::path& path)
+    {
+        m_out.open(path, std::ios::binary | std::ios::trunc);
+        return m_out.is_open();
+    }
+    void Write(const char* data, std::size_t size) override
+    {
+        m_out.write(data, static_cast<std::streamsize>(size));
+    }
+    bool Close()
+    {
+        m_out.close();
+        return !m_out.fail();
+    }
+
+private:
+    std::ofstream m_out;
+};
+
+// Takes a member's bytes only for the check of their size and CRC.
+class CDiscardSink : public ITQRarSink {
+public:
+    void Write(const char*, std::size_t) override {}
+};
+
 int Extract(const std::vector<std::string>& args, std::ostream& err)
 {
     if (args.size() != 3) return err << kUsage, 2;
@@ -209,6 +243,9 @@ int Extract(const std::vector<std::string>& args, std::ostream& err)
         err << "pallomir-pack: " << why << " " << e.DisplayName() << "\n";
         ok = false;
     };
+    CFileSink file;
+    fs::path path;
+    bool opened = false;
     extractor.Walk(
         [&](const CTQRarEntry& e) {
             const auto rel = SafePath(e);
@@ -222,40 +259,96 @@ int Extract(const std::vector<std::string>& args, std::ostream& err)
             if (dirError) fail(e, "cannot create");
             return CTQRarExtractor::Want::Skip;
         },
-        [&](const CTQRarEntry& e, std::vector<char>& content, bool decoded) {
-            if (!decoded) {
-                fail(e, "cannot extract");
-                return true;
-            }
-            const fs::path path = target / *SafePath(e);
+        [&](const CTQRarEntry& e) -> ITQRarSink* {
+            path = target / *SafePath(e);
             std::error_code dirError;
             if (path.has_parent_path()) fs::create_directories(path.parent_path(), dirError);
-            if (!WriteAll(path, reinterpret_cast<const std::uint8_t*>(content.data()), content.size()))
+            opened = file.Open(path);
+            return &file;
+        },
+        [&](const CTQRarEntry& e, bool decoded) {
+            const bool written = file.Close() && opened;
+            if (!decoded) {
+                // What came out of a damaged member is not kept.
+                std::error_code removeError;
+                if (opened) fs::remove(path, removeError);
+                fail(e, "cannot extract");
+            } else if (!written) {
                 fail(e, "cannot write");
+            }
             return true;
         });
     return ok ? 0 : 1;
 }
 
-int Demo(const std::vector<std::string>& args, std::ostream& err)
+int Test(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    if (args.size() != 4) return err << kUsage, 2;
-    const auto player = ReadAll(args[1]);
-    if (!player) return err << "pallomir-pack: cannot read " << args[1] << "\n", 1;
+    if (args.size() != 2) return err << kUsage, 2;
     CTQRarExtractor extractor;
-    auto archive = ReadArchive(args[2], extractor, err);
+    const auto data = ReadArchive(args[1], extractor, err);
+    if (!data) return 1;
+    CDiscardSink sink;
+    unsigned intact = 0, damaged = 0;
+    extractor.Walk(
+        [](const CTQRarEntry& e) {
+            return e.IsDirectory() ? CTQRarExtractor::Want::Skip : CTQRarExtractor::Want::Keep;
+        },
+        [&](const CTQRarEntry&) -> ITQRarSink* { return &sink; },
+        [&](const CTQRarEntry& e, bool ok) {
+            if (ok) {
+                ++intact;
+            } else {
+                err << "pallomir-pack: damaged " << e.DisplayName() << "\n";
+                ++damaged;
+            }
+            return true;
+        });
+    out << "pallomir-pack: " << args[1] << ": " << intact << " files intact";
+    if (damaged) out << ", " << damaged << " damaged";
+    out << "\n";
+    return damaged ? 1 : 0;
+}
+
+int Demo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const bool keepSymbols = args.size() > 1 && args[1] == "--keep-symbols";
+    const std::size_t first = keepSymbols ? 2 : 1;
+    if (args.size() != first + 3) return err << kUsage, 2;
+    const std::string& playerPath = args[first];
+    const std::string& archivePath = args[first + 1];
+    const std::string& outputPath = args[first + 2];
+    auto player = ReadAll(playerPath);
+    if (!player) return err << "pallomir-pack: cannot read " << playerPath << "\n", 1;
+    CTQRarExtractor extractor;
+    auto archive = ReadArchive(archivePath, extractor, err);
     if (!archive) return 1;
-    std::vector<std::uint8_t> out(*player);
-    out.insert(out.end(), archive->begin(), archive->end());
-    const auto length = static_cast<std::uint32_t>(archive->size());
+    const std::size_t fullPlayer = player->size();
+    if (!keepSymbols) {
+        // Symbols and debug information make up most of a built player and are no use to
+        // the people a finished demo is sent to.
+        std::string why;
+        player = TQStripCopy(playerPath, &why);
+        if (!player)
+            return err << "pallomir-pack: " << why << " (--keep-symbols packs the player as it is)\n", 1;
+    }
+    std::vector<std::uint8_t> demo(std::move(*player));
+    const std::size_t playerSize = demo.size();
+    demo.insert(demo.end(), archive->Data(), archive->Data() + archive->Size());
+    const auto length = static_cast<std::uint32_t>(archive->Size());
     for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-    if (!WriteAll(args[3], out.data(), out.size()))
-        return err << "pallomir-pack: cannot write " << args[3] << "\n", 1;
+        demo.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    if (!WriteAll(outputPath, demo.data(), demo.size()))
+        return err << "pallomir-pack: cannot write " << outputPath << "\n", 1;
     std::error_code ec;
-    fs::permissions(args[3], fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+    fs::permissions(outputPath, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, ec);
-    if (ec) return err << "pallomir-pack: cannot mark " << args[3] << " executable\n", 1;
+    if (ec) return err << "pallomir-pack: cannot mark " << outputPath << " executable\n", 1;
+    out << "pallomir-pack: " << outputPath << ": " << demo.size() << " bytes (player " << playerSize;
+    if (keepSymbols)
+        out << " with symbols";
+    else
+        out << ", stripped from " << fullPlayer;
+    out << "; archive " << archive->Size() << ")\n";
     return 0;
 }
 
@@ -268,7 +361,8 @@ int TQPackMain(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (command == "create") return Create(args, err);
     if (command == "list") return List(args, out, err);
     if (command == "extract") return Extract(args, err);
-    if (command == "demo") return Demo(args, err);
+    if (command == "test") return Test(args, out, err);
+    if (command == "demo") return Demo(args, out, err);
     err << kUsage;
     return 2;
 }

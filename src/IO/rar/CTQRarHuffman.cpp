@@ -30,37 +30,34 @@ bool CTQRarHuffman::Build(const std::uint8_t* lengths, unsigned count)
     for (unsigned i = 0; i < count; ++i)
         if (lengths[i]) m_symbols[next[lengths[i]]++] = static_cast<std::uint16_t>(i);
 
-    for (std::uint32_t q = 0; q < (1u << kQuickBits); ++q) {
-        const std::uint32_t bits = q << (16 - kQuickBits);
-        unsigned len = 1;
-        while (len <= kQuickBits && bits >= m_limit[len])
-            ++len;
-        if (len > kQuickBits) {
-            m_quickLength[q] = 0;
-            continue;
+    // Each code of up to kQuickBits bits fills the quick entries of every bit pattern it
+    // starts; the rest stay 0 and go the long way.
+    m_quick.fill(0);
+    for (unsigned len = 1; len <= kQuickBits; ++len) {
+        const std::uint32_t span = 1u << (kQuickBits - len);
+        for (std::uint32_t j = 0; j < perLength[len]; ++j) {
+            const std::uint32_t first = (m_limit[len - 1] + (j << (16 - len))) >> (16 - kQuickBits);
+            const std::uint32_t entry = (len << 16) | m_symbols[m_first[len] + j];
+            for (std::uint32_t k = 0; k < span; ++k)
+                m_quick[first + k] = entry;
         }
-        const std::uint32_t pos = m_first[len] + ((bits - m_limit[len - 1]) >> (16 - len));
-        m_quickLength[q] = static_cast<std::uint8_t>(len);
-        m_quickSymbol[q] = pos < m_used ? m_symbols[pos] : 0;
     }
     return true;
 }
 
-unsigned CTQRarHuffman::Decode(CTQRarBitInput& in) const
+std::uint32_t CTQRarHuffman::LongCode(std::uint32_t bits) const
 {
-    const std::uint32_t bits = in.GetBits() & 0xFFFE;
-    const std::uint32_t q = bits >> (16 - kQuickBits);
-    if (m_quickLength[q]) {
-        in.AddBits(m_quickLength[q]);
-        return m_quickSymbol[q];
-    }
     unsigned len = kQuickBits + 1;
     while (len < kMaxBits && bits >= m_limit[len])
         ++len;
-    in.AddBits(len);
-    if (bits >= m_limit[len]) return m_used ? m_symbols[0] : 0;
-    const std::uint32_t pos = m_first[len] + ((bits - m_limit[len - 1]) >> (16 - len));
-    return pos < m_used ? m_symbols[pos] : 0;
+    std::uint32_t symbol;
+    if (bits >= m_limit[len]) {
+        symbol = m_used ? m_symbols[0] : 0;
+    } else {
+        const std::uint32_t pos = m_first[len] + ((bits - m_limit[len - 1]) >> (16 - len));
+        symbol = pos < m_used ? m_symbols[pos] : 0;
+    }
+    return (len << 16) | symbol;
 }
 
 } // namespace Tolvark::IO::Rar

@@ -16,18 +16,31 @@ public:
     // False for more symbols than fit or lengths that over-fill the code space (no encoder
     // writes those); an incomplete code is accepted.
     bool Build(const std::uint8_t* lengths, unsigned count);
-    // Symbols of codes the table leaves unassigned decode as the first symbol.
-    unsigned Decode(CTQRarBitInput& in) const;
+
+    // Symbols of codes the table leaves unassigned decode as the first symbol. Codes of up to
+    // kQuickBits bits, nearly all of them, take one look-up in the quick table.
+    unsigned Decode(CTQRarBitInput& in) const
+    {
+        const std::uint32_t bits = in.GetBits();
+        std::uint32_t code = m_quick[bits >> (16 - kQuickBits)];
+        if (!(code >> 16)) code = LongCode(bits & 0xFFFE);
+        in.SkipPeeked(code >> 16);
+        return code & 0xFFFF;
+    }
 
 private:
     static constexpr unsigned kQuickBits = 10;
+
+    // A code longer than kQuickBits: its length above, its symbol below. The reader stays
+    // with the caller, so the caller's copy of it can live in registers.
+    std::uint32_t LongCode(std::uint32_t bits) const;
 
     std::array<std::uint32_t, kMaxBits + 1> m_limit{};  // exclusive upper code per length, left-aligned
     std::array<std::uint32_t, kMaxBits + 1> m_first{};  // index of the first symbol of each length
     std::array<std::uint16_t, kMaxSymbols> m_symbols{}; // symbols sorted by code
     unsigned m_used = 0;
-    std::array<std::uint16_t, 1u << kQuickBits> m_quickSymbol{};
-    std::array<std::uint8_t, 1u << kQuickBits> m_quickLength{};
+    // Per leading kQuickBits bits: the code's length above, its symbol below; 0 for longer codes.
+    std::array<std::uint32_t, 1u << kQuickBits> m_quick{};
 };
 
 } // namespace Tolvark::IO::Rar

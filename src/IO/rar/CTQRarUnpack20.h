@@ -23,9 +23,24 @@ private:
     bool ReadTables(CTQRarBitInput& in);
     bool ReadLengths(CTQRarBitInput& in, unsigned tableSize);
     void ReadLastTables(CTQRarBitInput& in);
-    // One step of LZ decoding; returns the bytes produced, or -1 for damaged data.
-    std::int64_t DecodeLz(CTQRarBitInput& in, CTQRarWindow& window);
-    std::int64_t CopyMatch(CTQRarWindow& window, std::uint32_t length, std::uint32_t distance);
+    enum class Step { Continue, Fail };
+    // A length for a match that copies nothing (a repeat before any match).
+    static constexpr std::uint32_t kNoBytes = 0xFFFFFFFF;
+
+    // Runs of one kind of block: they decode until the member ends, the window needs a
+    // flush or the tables change, on local copies of the reader and the write position.
+    Step DecodeLz(CTQRarBitInput& in, CTQRarWindow& window, std::int64_t& left);
+    Step DecodeAudio(CTQRarBitInput& in, CTQRarWindow& window, std::int64_t& left);
+    // The audio run for a channel count: the channels unrolled, each with its table and
+    // predictor at a place known when compiling, the predictors held in registers.
+    template <unsigned Channels>
+    Step DecodeAudioChannels(CTQRarBitInput& in, CTQRarWindow& window, std::int64_t& left);
+    bool SwitchTables(CTQRarBitInput& bits);
+    static std::uint32_t Budget(std::int64_t left, const CTQRarWindow& window);
+    // The length of the match a main-table symbol (256 and above, not the table switch)
+    // starts, with its distance remembered as the last one; 0 for damaged data.
+    std::uint32_t DecodeMatch(CTQRarBitInput& in, unsigned number);
+    std::uint32_t Remember(std::uint32_t length, std::uint32_t distance);
     std::uint32_t ReadExtra(CTQRarBitInput& in, unsigned bits);
 
     CTQRarHuffman m_main, m_dist, m_rep, m_pre;
@@ -42,6 +57,7 @@ private:
     unsigned m_curChannel = 0;
     int m_channelDelta = 0;
     std::array<CTQRarAudioPredictor, 4> m_predictors{};
+    std::array<CTQRarAudioPredictor::History, 4> m_histories{};
 };
 
 } // namespace Tolvark::IO::Rar

@@ -17,23 +17,17 @@ gfx::PresentParameters ToDeviceParameters(const D3DPresentParameters& p)
     gfx::PresentParameters out;
     out.backBufferWidth = p.BackBufferWidth;
     out.backBufferHeight = p.BackBufferHeight;
-    out.backBufferFormat = p.BackBufferFormat == D3DFMT_UNKNOWN ? std::uint32_t(gfx::FMT_X8R8G8B8)
-                                                                : std::uint32_t(p.BackBufferFormat);
+    out.backBufferFormat = p.BackBufferFormat == TQFMT_UNKNOWN ? TQFMT_X8R8G8B8 : p.BackBufferFormat;
     out.multiSampleType = p.MultiSampleType;
     out.multiSampleQuality = p.MultiSampleQuality;
     out.windowed = p.Windowed;
     // The engine always renders with depth: the back buffer's record needs a depth surface.
     out.enableAutoDepthStencil = true;
-    out.autoDepthStencilFormat = p.EnableAutoDepthStencil && p.AutoDepthStencilFormat != D3DFMT_UNKNOWN
-                                     ? std::uint32_t(p.AutoDepthStencilFormat)
-                                     : std::uint32_t(gfx::FMT_D24S8);
+    out.autoDepthStencilFormat = p.EnableAutoDepthStencil && p.AutoDepthStencilFormat != TQFMT_UNKNOWN
+                                     ? p.AutoDepthStencilFormat
+                                     : TQFMT_D24S8;
     out.presentationInterval = p.PresentationInterval;
     return out;
-}
-
-bool FormatHasStencil(std::uint32_t format)
-{
-    return format == D3DFMT_D15S1 || format == D3DFMT_D24S8 || format == D3DFMT_D24X4S4;
 }
 
 } // namespace
@@ -135,7 +129,7 @@ HRESULT Core::CreateBackBufferRecord()
         return E_FAIL;
     }
     const gfx::SurfaceDesc& depthDesc = autoDepth->Desc();
-    record->bHasStencil = FormatHasStencil(depthDesc.format);
+    record->bHasStencil = autoDepth->HasStencil();
     record->pDepthStencil =
         m_pDevice->CreateDepthStencilSurface(depthDesc.width, depthDesc.height, depthDesc.format,
                                              depthDesc.multiSampleType, depthDesc.multiSampleQuality, false);
@@ -271,11 +265,12 @@ HRESULT Core::TQCreateRenderTarget(std::uint32_t width, std::uint32_t height, bo
         ++slot;
     if (slot == kRenderTargetSlots) return E_FAIL;
     auto record = std::make_unique<CoreRenderTarget>();
-    record->pTexture = m_pDevice->CreateTexture(width, height, 1, gfx::USAGE_RENDERTARGET, gfx::FMT_A8R8G8B8,
-                                                gfx::POOL_DEFAULT);
+    record->pTexture = m_pDevice->CreateTexture(width, height, 1, gfx::USAGE_RENDERTARGET,
+                                                gfx::TQFMT_A8R8G8B8, gfx::POOL_DEFAULT);
     if (!record->pTexture || !record->pTexture->IsValid()) return E_FAIL;
     if (withDepth) {
-        record->pDepthStencil = m_pDevice->CreateDepthStencilSurface(width, height, gfx::FMT_D16, 0, 0, true);
+        record->pDepthStencil =
+            m_pDevice->CreateDepthStencilSurface(width, height, gfx::TQFMT_D16, 0, 0, true);
         if (!record->pDepthStencil || !record->pDepthStencil->IsValid()) {
             LogFailure(("[quarn][core]: Creating zbuffer for rendertarget of width " + std::to_string(width) +
                         " and height " + std::to_string(height) + " failed.")

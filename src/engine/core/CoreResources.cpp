@@ -41,7 +41,7 @@ std::unique_ptr<gfx::Texture> Core::TQCreateCubeTexture(std::uint32_t edge, std:
 {
     std::unique_ptr<gfx::Texture> texture;
     if (m_pDevice)
-        texture = m_pDevice->CreateCubeTexture(edge, levels, 0, gfx::FMT_A8R8G8B8, gfx::POOL_MANAGED);
+        texture = m_pDevice->CreateCubeTexture(edge, levels, 0, gfx::TQFMT_A8R8G8B8, gfx::POOL_MANAGED);
     if (!texture || !texture->IsValid()) {
         LogError("[quarn][core]: Cube-Texture creation failed...");
         return nullptr;

@@ -12,15 +12,15 @@ namespace quarn {
 
 // A depth-stencil format that cannot be used together with a multisample type.
 struct D3DDSMSConflict {
-    D3DFORMAT DSFormat = D3DFMT_UNKNOWN;
+    D3DFORMAT DSFormat = TQFMT_UNKNOWN;
     D3DMULTISAMPLE_TYPE MSType = D3DMULTISAMPLE_NONE;
 };
 
 struct D3DDeviceCombo {
     int AdapterOrdinal = 0;
     D3DDEVTYPE DevType = D3DDEVTYPE_HAL;
-    D3DFORMAT AdapterFormat = D3DFMT_UNKNOWN;
-    D3DFORMAT BackBufferFormat = D3DFMT_UNKNOWN;
+    D3DFORMAT AdapterFormat = TQFMT_UNKNOWN;
+    D3DFORMAT BackBufferFormat = TQFMT_UNKNOWN;
     bool IsWindowed = false;
     std::vector<D3DFORMAT> DepthStencilFormatList;
     std::vector<D3DMULTISAMPLE_TYPE> MultiSampleTypeList;

@@ -12,7 +12,7 @@ namespace quarn {
 struct D3DPresentParameters {
     std::uint32_t BackBufferWidth = 0;
     std::uint32_t BackBufferHeight = 0;
-    D3DFORMAT BackBufferFormat = D3DFMT_UNKNOWN;
+    D3DFORMAT BackBufferFormat = TQFMT_UNKNOWN;
     std::uint32_t BackBufferCount = 0; // 0 means one
     D3DMULTISAMPLE_TYPE MultiSampleType = D3DMULTISAMPLE_NONE;
     std::uint32_t MultiSampleQuality = 0;
@@ -20,7 +20,7 @@ struct D3DPresentParameters {
     SDL_Window* hDeviceWindow = nullptr;
     bool Windowed = true;
     bool EnableAutoDepthStencil = false;
-    D3DFORMAT AutoDepthStencilFormat = D3DFMT_UNKNOWN;
+    D3DFORMAT AutoDepthStencilFormat = TQFMT_UNKNOWN;
     std::uint32_t Flags = 0;
     std::uint32_t FullScreen_RefreshRateInHz = 0; // 0 in windowed mode
     std::uint32_t PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT;

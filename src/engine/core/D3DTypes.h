@@ -2,6 +2,8 @@
 // The display vocabulary the engine shares with the settings dialog and the device: pixel
 // formats, multisample types, presentation intervals and display modes, with the numbers the
 // system has always stored and compared them by.
+#include "platform/TQPixelFormat.h"
+
 #include <cstdint>
 
 namespace quarn {
@@ -11,25 +13,9 @@ constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 
-enum D3DFORMAT : std::uint32_t {
-    D3DFMT_UNKNOWN = 0,
-    D3DFMT_R8G8B8 = 20,
-    D3DFMT_A8R8G8B8 = 21,
-    D3DFMT_X8R8G8B8 = 22,
-    D3DFMT_R5G6B5 = 23,
-    D3DFMT_X1R5G5B5 = 24,
-    D3DFMT_A1R5G5B5 = 25,
-    D3DFMT_A4R4G4B4 = 26,
-    D3DFMT_A2B10G10R10 = 31,
-    D3DFMT_A2R10G10B10 = 35,
-    D3DFMT_D16_LOCKABLE = 70,
-    D3DFMT_D32 = 71,
-    D3DFMT_D15S1 = 73,
-    D3DFMT_D24S8 = 75,
-    D3DFMT_D24X8 = 77,
-    D3DFMT_D24X4S4 = 79,
-    D3DFMT_D16 = 80,
-};
+// Formats are the system's pixel formats (TQFMT_X8R8G8B8, ... in platform/TQPixelFormat.h).
+using D3DFORMAT = Tolvark::Platform::TQPixelFormat;
+using enum Tolvark::Platform::TQPixelFormat;
 
 // 0 none, 1 non-maskable, 2 to 16 that many samples.
 enum D3DMULTISAMPLE_TYPE : std::uint32_t {
@@ -70,16 +56,16 @@ struct D3DDISPLAYMODE {
     std::uint32_t Width = 0;
     std::uint32_t Height = 0;
     std::uint32_t RefreshRate = 0; // 0: unknown, the adapter's default
-    D3DFORMAT Format = D3DFMT_UNKNOWN;
+    D3DFORMAT Format = TQFMT_UNKNOWN;
 
     bool operator==(const D3DDISPLAYMODE&) const = default;
 };
 
 // Bits of the narrowest colour channel, of alpha, of depth and of stencil in a format.
-std::uint32_t TQColorChannelBits(D3DFORMAT format);
-std::uint32_t TQAlphaChannelBits(D3DFORMAT format);
-std::uint32_t TQDepthBits(D3DFORMAT format);
-std::uint32_t TQStencilBits(D3DFORMAT format);
+using Tolvark::Platform::TQAlphaChannelBits;
+using Tolvark::Platform::TQColorChannelBits;
+using Tolvark::Platform::TQDepthBits;
+using Tolvark::Platform::TQStencilBits;
 
 // The swap interval (frames to wait, 0 = do not wait) of a presentation interval.
 int TQSwapIntervalFromPresentInterval(std::uint32_t presentInterval);

@@ -9,10 +9,10 @@ namespace quarn {
 namespace {
 
 // Back-buffer formats tried for each adapter format, best first.
-constexpr D3DFORMAT kBackBufferFormats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A2R10G10B10,
-                                            D3DFMT_R5G6B5,   D3DFMT_A1R5G5B5, D3DFMT_X1R5G5B5};
+constexpr D3DFORMAT kBackBufferFormats[] = {TQFMT_A8R8G8B8, TQFMT_X8R8G8B8, TQFMT_A2R10G10B10,
+                                            TQFMT_R5G6B5,   TQFMT_A1R5G5B5, TQFMT_X1R5G5B5};
 // Depth-stencil formats the device can make, smallest first.
-constexpr D3DFORMAT kDepthStencilFormats[] = {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8, D3DFMT_D32};
+constexpr D3DFORMAT kDepthStencilFormats[] = {TQFMT_D16, TQFMT_D24X8, TQFMT_D24S8, TQFMT_D32};
 // Multisample types beyond "None" that the device renders: the sample counts OpenGL
 // implementations actually provide.
 constexpr D3DMULTISAMPLE_TYPE kSampleTypes[] = {D3DMULTISAMPLE_2_SAMPLES, D3DMULTISAMPLE_4_SAMPLES,
@@ -28,10 +28,10 @@ bool ModeLess(const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b)
 bool Compatible(D3DFORMAT adapter, D3DFORMAT backBuffer)
 {
     switch (adapter) {
-    case D3DFMT_X8R8G8B8:
-        return backBuffer == D3DFMT_X8R8G8B8 || backBuffer == D3DFMT_A8R8G8B8;
-    case D3DFMT_X1R5G5B5:
-        return backBuffer == D3DFMT_X1R5G5B5 || backBuffer == D3DFMT_A1R5G5B5;
+    case TQFMT_X8R8G8B8:
+        return backBuffer == TQFMT_X8R8G8B8 || backBuffer == TQFMT_A8R8G8B8;
+    case TQFMT_X1R5G5B5:
+        return backBuffer == TQFMT_X1R5G5B5 || backBuffer == TQFMT_A1R5G5B5;
     default:
         return backBuffer == adapter;
     }

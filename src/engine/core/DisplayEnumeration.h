@@ -34,8 +34,8 @@ public:
     bool AppUsesDepthBuffer = false;
 
     // The adapter formats display modes are looked for in.
-    std::vector<D3DFORMAT> AllowedAdapterFormatList{D3DFMT_X8R8G8B8, D3DFMT_X1R5G5B5, D3DFMT_R5G6B5,
-                                                    D3DFMT_A2R10G10B10};
+    std::vector<D3DFORMAT> AllowedAdapterFormatList{TQFMT_X8R8G8B8, TQFMT_X1R5G5B5, TQFMT_R5G6B5,
+                                                    TQFMT_A2R10G10B10};
 
     std::vector<std::unique_ptr<D3DAdapterInfo>> AdapterInfoList;
 

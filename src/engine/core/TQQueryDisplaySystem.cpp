@@ -17,17 +17,17 @@ D3DFORMAT FormatFromSDL(Uint32 format)
 {
     switch (format) {
     case SDL_PIXELFORMAT_ARGB2101010:
-        return D3DFMT_A2R10G10B10;
+        return TQFMT_A2R10G10B10;
     case SDL_PIXELFORMAT_RGB565:
     case SDL_PIXELFORMAT_BGR565:
-        return D3DFMT_R5G6B5;
+        return TQFMT_R5G6B5;
     case SDL_PIXELFORMAT_RGB555:
     case SDL_PIXELFORMAT_BGR555:
     case SDL_PIXELFORMAT_ARGB1555:
-        return D3DFMT_X1R5G5B5;
+        return TQFMT_X1R5G5B5;
     default:
         // 24 and 32-bit desktops, and drivers that do not say: the renderer draws 8 bits a channel.
-        return D3DFMT_X8R8G8B8;
+        return TQFMT_X8R8G8B8;
     }
 }
 

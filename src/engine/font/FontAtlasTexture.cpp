@@ -16,7 +16,7 @@ FontAtlasTexture::FontAtlasTexture(const Tolvark::Data::CTQString& name, std::ui
     m_uWidth = width;
     m_uHeight = height;
     m_uLevels = 1;
-    m_uFormat = gfx::FMT_A4R4G4B4;
+    m_uFormat = gfx::TQFMT_A4R4G4B4;
     m_uPool = POOL_MANAGED;
     // Glyph cells are padded, but a filtered sample at the atlas border must not reach the
     // opposite side.
@@ -32,7 +32,7 @@ bool FontAtlasTexture::Load()
     if (m_pDeviceTexture) return true;
     Core& core = Core::Instance();
     if (!core.GetDevice()) return false;
-    std::unique_ptr<gfx::Texture> texture = core.TQCreateTexture(m_uWidth, m_uHeight, 1, gfx::FMT_A4R4G4B4);
+    std::unique_ptr<gfx::Texture> texture = core.TQCreateTexture(m_uWidth, m_uHeight, 1, gfx::TQFMT_A4R4G4B4);
     if (!texture) return false;
     gfx::LockedRect locked{};
     if (!gfx::Succeeded(texture->LockRect(0, &locked, nullptr, 0)) || !locked.bits) return false;

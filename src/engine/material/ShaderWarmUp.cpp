@@ -45,7 +45,7 @@ void SetPassStates(Core& core, ShaderPass pass)
 ShaderWarmUp::ShaderWarmUp(gfx::Texture* cube) : m_pCube(cube)
 {
     Core& core = Core::Instance();
-    m_pFlat = core.TQCreateTexture(4, 4, 0, gfx::FMT_A8R8G8B8);
+    m_pFlat = core.TQCreateTexture(4, 4, 0, gfx::TQFMT_A8R8G8B8);
     m_bOpenedScene = !core.IsInScene() && core.TQBeginRender(false) >= 0;
     if (VertexStreamSet* streams = core.GetStaticStreams()) {
         // Three vertices at one point: a triangle without area.

@@ -171,7 +171,7 @@ bool TQReadLevel0(gfx::Texture& texture, img::CTQImage& out)
 {
     gfx::LockedRect locked;
     if (texture.LockRect(0, &locked, nullptr, gfx::LOCK_READONLY) < 0) return false;
-    const auto format = static_cast<img::TQImageFormat>(texture.Format());
+    const img::TQImageFormat format = texture.Format();
     out = img::CTQImage(format, texture.Width(), texture.Height());
     img::TQSurface& surface = out.Surface();
     const std::uint32_t rows = img::TQRowCount(format, surface.height);

@@ -15,13 +15,42 @@ bool StartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+bool IsD3D10Object(const std::string& lowerType)
+{
+    static const char* const kObjects[] = {"blendstate",   "depthstencilstate",      "rasterizerstate",
+                                           "samplerstate", "samplercomparisonstate", "geometryshader",
+                                           "hullshader",   "domainshader",           "computeshader"};
+    return std::find(std::begin(kObjects), std::end(kObjects), lowerType) != std::end(kObjects);
+}
+
+// Texture types the shader compiler knows (the Direct3D 10 ones, letter case as written);
+// the Direct3D 9 `texture` declarations are taken out of its source.
+bool CompilerKnowsTexture(const std::string& type)
+{
+    static const char* const kKnown[] = {"Texture1D",        "Texture1DArray", "Texture2D",
+                                         "Texture2DArray",   "Texture3D",      "TextureCube",
+                                         "TextureCubeArray", "Texture2DMS",    "Texture2DMSArray"};
+    const std::string base = type.substr(0, type.find('<'));
+    return std::find(std::begin(kKnown), std::end(kKnown), base) != std::end(kKnown);
+}
+
 class Parser {
 public:
-    Parser(const std::string& source, EffectSource& out) : m_source(source), m_out(out) {}
+    Parser(const std::string& source, EffectSource& out, const EffectSourceMap* map)
+        : m_source(source), m_out(out), m_map(map)
+    {
+    }
 
     bool Run(std::string& error)
     {
-        if (!TokeniseEffect(m_source, m_tokens, error)) return false;
+        if (!TokeniseEffect(m_source, m_tokens, error)) {
+            // "line N: ..." of the text becomes the place in the author's file.
+            const size_t colon = error.find(':');
+            if (m_map && error.rfind("line ", 0) == 0 && colon != std::string::npos)
+                error = m_map->Where(static_cast<unsigned>(std::strtoul(error.c_str() + 5, nullptr, 10))) +
+                        error.substr(colon);
+            return false;
+        }
         m_out = EffectSource();
         m_out.hlsl = m_source;
         while (!AtEnd()) {
@@ -47,7 +76,9 @@ private:
     bool Fail(const std::string& what)
     {
         const unsigned line = AtEnd() ? (m_tokens.empty() ? 1 : m_tokens.back().line) : Current().line;
-        m_error = "line " + std::to_string(line) + ": " + what;
+        m_errorLine = line;
+        m_errorText = what;
+        m_error = (m_map ? m_map->Where(line) : "line " + std::to_string(line)) + ": " + what;
         return false;
     }
 
@@ -128,9 +159,11 @@ private:
             ++m_i;
             return true;
         }
-        if (Current().kind == EffectToken::Kind::Identifier &&
-            StartsWith(ToLowerAscii(Current().text), "technique"))
-            return Technique();
+        const std::string word =
+            Current().kind == EffectToken::Kind::Identifier ? ToLowerAscii(Current().text) : "";
+        if (word == "technique10" || word == "technique11" || word == "fxgroup") return SkipBlock(true);
+        if (word == "technique") return Technique();
+        if (word == "cbuffer" || word == "tbuffer") return SkipBlock(false);
         if (Current().text == "struct") return Struct();
         if (Current().text == "typedef") {
             std::string ignored;
@@ -165,6 +198,20 @@ private:
         return SkipBalanced();
     }
 
+    // A declaration with a body that is not read: `technique10 T { ... }`, `cbuffer B { ... };`.
+    // `blank`: the shader compiler must not see it either.
+    bool SkipBlock(bool blank)
+    {
+        const size_t first = m_i;
+        while (!AtEnd() && !CurrentIs("{"))
+            ++m_i;
+        if (AtEnd()) return Fail("expected '{'");
+        if (!SkipBalanced()) return false;
+        if (CurrentIs(";")) ++m_i;
+        if (blank) BlankTokens(first, m_i);
+        return true;
+    }
+
     bool Struct()
     {
         while (!AtEnd() && !CurrentIs("{"))
@@ -190,6 +237,7 @@ private:
         if (CurrentIs("<") && !SkipBalanced()) return false;
         const std::string type = Text(typeFirst, m_i);
         const std::string lowerType = ToLowerAscii(type);
+        if (IsD3D10Object(lowerType)) return D3D10Object(first, lowerType);
         const bool texture = StartsWith(lowerType, "texture");
         const bool shaderVariable = lowerType == "vertexshader" || lowerType == "pixelshader";
         for (;;) {
@@ -204,7 +252,27 @@ private:
             ++m_i;
         }
         if (!Expect(";")) return false;
-        if (texture || shaderVariable) BlankTokens(first, m_i);
+        if ((texture && !CompilerKnowsTexture(type)) || shaderVariable) BlankTokens(first, m_i);
+        return true;
+    }
+
+    // `BlendState B { ... };` and the like serve Direct3D 10 techniques only. The compiler
+    // knows sampler objects (their bodies go); it does not know the others.
+    bool D3D10Object(size_t first, const std::string& lowerType)
+    {
+        const bool sampler = StartsWith(lowerType, "sampler");
+        while (!AtEnd() && !CurrentIs(";") && !CurrentIs("{"))
+            ++m_i;
+        if (AtEnd()) return Fail("expected ';'");
+        if (CurrentIs("{")) {
+            const size_t open = m_i;
+            if (!SkipBalanced()) return false;
+            if (sampler) BlankTokens(open, m_i);
+        }
+        while (!AtEnd() && !CurrentIs(";"))
+            ++m_i;
+        if (!Expect(";")) return false;
+        if (!sampler) BlankTokens(first, m_i);
         return true;
     }
 
@@ -230,6 +298,7 @@ private:
 
     bool Declarator(EffectParameter& parameter, bool shaderVariable)
     {
+        if (!AtEnd()) parameter.line = Current().line;
         if (!Identifier(parameter.name, "a name")) return false;
         if (CurrentIs("[")) {
             const size_t open = m_i;
@@ -247,6 +316,13 @@ private:
             }
         }
         if (CurrentIs("<") && !Annotations(parameter.annotations)) return false;
+        if (CurrentIs("{") && parameter.IsSampler()) {
+            // `sampler S : register(s1) { ... }`, the states without `= sampler_state`.
+            const size_t open = m_i;
+            if (!States(parameter.samplerStates, nullptr)) return false;
+            BlankTokens(open, m_i);
+            return true;
+        }
         if (!CurrentIs("=")) return true;
         const size_t equals = m_i++;
         if (CurrentIsWord("sampler_state")) {
@@ -255,13 +331,24 @@ private:
             BlankTokens(equals, m_i);
             return true;
         }
-        if (shaderVariable) {
+        if (shaderVariable) return ShaderVariable(parameter);
+        return ValueUntil(",", parameter.initializer);
+    }
+
+    // `VertexShader vs = compile ...;` or an array `VertexShader vs[2] = { compile ..., NULL };`.
+    bool ShaderVariable(const EffectParameter& parameter)
+    {
+        std::vector<EffectShaderCompile>& shaders = m_shaderVariables[parameter.name];
+        shaders.clear();
+        const bool list = CurrentIs("{");
+        if (list) ++m_i;
+        do {
+            if (list && CurrentIs("}")) break;
             EffectShaderCompile compile;
             if (!ShaderValue(compile)) return false;
-            m_shaderVariables[parameter.name] = compile;
-            return true;
-        }
-        return ValueUntil(",", parameter.initializer);
+            shaders.push_back(compile);
+        } while (list && CurrentIs(",") && ++m_i);
+        return !list || Expect("}");
     }
 
     bool Annotations(std::vector<EffectAnnotation>& annotations)
@@ -303,7 +390,7 @@ private:
             if (!Expect("=")) return false;
             const std::string lower = ToLowerAscii(state.name);
             if (pass && (lower == "vertexshader" || lower == "pixelshader")) {
-                if (!ShaderValue(lower == "vertexshader" ? pass->vertexShader : pass->pixelShader))
+                if (!ShaderAssignment(lower == "vertexshader" ? pass->vertexShader : pass->pixelShader))
                     return false;
             } else {
                 if (!ValueUntil(";", state.value)) return false;
@@ -330,7 +417,61 @@ private:
         return value;
     }
 
-    // `compile profile entry(arguments)`, NULL, or a shader variable by name.
+    // A shader of a pass: a value, a shader variable by name, or an element of an array of
+    // shaders by a number or by a parameter (`(vsArray[lightCount])`).
+    bool ShaderAssignment(EffectShaderAssignment& assignment)
+    {
+        assignment = EffectShaderAssignment();
+        const bool parenthesised = CurrentIs("(") || CurrentIs("<");
+        const size_t first = m_i;
+        if (parenthesised) ++m_i;
+        if (AtEnd() || Current().kind != EffectToken::Kind::Identifier || CurrentIsWord("compile") ||
+            CurrentIsWord("null") || CurrentIsWord("asm") || !m_shaderVariables.count(Current().text)) {
+            m_i = first;
+            EffectShaderCompile compile;
+            if (!ShaderValue(compile)) return false;
+            assignment.choices.push_back(compile);
+            return true;
+        }
+        const std::string name = Current().text;
+        const std::vector<EffectShaderCompile>& shaders = m_shaderVariables.at(name);
+        ++m_i;
+        std::string index;
+        if (CurrentIs("[")) {
+            const size_t open = m_i;
+            if (!SkipBalanced()) return false;
+            index = Text(open + 1, m_i - 1);
+        }
+        if (parenthesised && !CurrentIs(")") && !CurrentIs(">"))
+            return Fail("expected ')' after shader " + name);
+        if (parenthesised) ++m_i;
+        return ChooseShader(name, shaders, index, assignment);
+    }
+
+    bool ChooseShader(const std::string& name, const std::vector<EffectShaderCompile>& shaders,
+                      const std::string& index, EffectShaderAssignment& assignment)
+    {
+        if (index.empty()) {
+            assignment.choices.assign(shaders.begin(), shaders.begin() + (shaders.empty() ? 0 : 1));
+            return true;
+        }
+        std::vector<EffectToken> tokens;
+        std::string error;
+        if (!TokeniseEffect(index, tokens, error) || tokens.size() != 1 ||
+            tokens[0].kind == EffectToken::Kind::Punctuation || tokens[0].kind == EffectToken::Kind::String)
+            return Fail("the index of shader array " + name + " must be a number or a parameter");
+        if (tokens[0].kind == EffectToken::Kind::Identifier) {
+            assignment.choices = shaders;
+            assignment.index = tokens[0].text;
+            return true;
+        }
+        const unsigned long at = std::strtoul(tokens[0].text.c_str(), nullptr, 0);
+        if (at >= shaders.size()) return Fail("shader array " + name + " has no element " + tokens[0].text);
+        assignment.choices.push_back(shaders[at]);
+        return true;
+    }
+
+    // `compile profile entry(arguments)`, NULL, `asm { }`, or a shader variable by name.
     bool ShaderValue(EffectShaderCompile& compile)
     {
         if (CurrentIsWord("compile")) {
@@ -349,15 +490,23 @@ private:
             compile = EffectShaderCompile();
             return true;
         }
-        if (CurrentIsWord("asm")) return Fail("shaders in assembly are not supported");
+        if (CurrentIsWord("asm")) {
+            ++m_i;
+            if (!CurrentIs("{")) return Fail("expected '{' after asm");
+            compile = EffectShaderCompile();
+            compile.assembly = true;
+            return SkipBalanced();
+        }
         std::string value;
-        if (!ValueUntil(";", value)) return false;
+        if (!ValueUntil(",", value)) return false;
         const auto found = m_shaderVariables.find(Unwrapped(value));
-        if (found == m_shaderVariables.end()) return Fail("unknown shader '" + Unwrapped(value) + "'");
-        compile = found->second;
+        if (found == m_shaderVariables.end() || found->second.size() != 1)
+            return Fail("unknown shader '" + Unwrapped(value) + "'");
+        compile = found->second[0];
         return true;
     }
 
+    // A technique that cannot be read is kept with its reason: the others may still serve.
     bool Technique()
     {
         const size_t first = m_i++;
@@ -365,6 +514,30 @@ private:
         technique.line = m_tokens[first].line;
         if (!AtEnd() && Current().kind == EffectToken::Kind::Identifier)
             technique.name = Current().text, ++m_i;
+        size_t open = m_i;
+        while (open < m_tokens.size() && !m_tokens[open].Is("{") && !m_tokens[open].Is(";"))
+            ++open;
+        if (!TechniqueBody(technique)) {
+            const std::string reason = m_error;
+            const std::string text = m_errorText;
+            const unsigned line = m_errorLine;
+            m_i = open;
+            if (open >= m_tokens.size() || !m_tokens[open].Is("{") || !SkipBalanced()) {
+                m_error = reason; // a technique without its end ends the file
+                return false;
+            }
+            technique.error = text;
+            technique.errorLine = line;
+            technique.passes.clear();
+        }
+        if (CurrentIs(";")) ++m_i;
+        BlankTokens(first, m_i);
+        m_out.techniques.push_back(std::move(technique));
+        return true;
+    }
+
+    bool TechniqueBody(EffectTechnique& technique)
+    {
         if (CurrentIs("<") && !Annotations(technique.annotations)) return false;
         if (!Expect("{")) return false;
         while (!CurrentIs("}")) {
@@ -372,9 +545,6 @@ private:
             if (!Pass(technique)) return false;
         }
         ++m_i; // '}'
-        if (CurrentIs(";")) ++m_i;
-        BlankTokens(first, m_i);
-        m_out.techniques.push_back(std::move(technique));
         return true;
     }
 
@@ -393,10 +563,13 @@ private:
 
     const std::string& m_source;
     EffectSource& m_out;
+    const EffectSourceMap* m_map;
     std::vector<EffectToken> m_tokens;
     size_t m_i = 0;
-    std::string m_error;
-    std::map<std::string, EffectShaderCompile> m_shaderVariables;
+    std::string m_error; // where and what
+    std::string m_errorText;
+    unsigned m_errorLine = 0;
+    std::map<std::string, std::vector<EffectShaderCompile>> m_shaderVariables;
 };
 
 } // namespace
@@ -411,9 +584,16 @@ bool EffectParameter::IsSampler() const
     return StartsWith(ToLowerAscii(type), "sampler");
 }
 
-bool ParseEffectSource(const std::string& source, EffectSource& effect, std::string& error)
+const EffectShaderCompile& EffectShaderAssignment::Single() const
 {
-    return Parser(source, effect).Run(error);
+    static const EffectShaderCompile kNull;
+    return choices.empty() ? kNull : choices.front();
+}
+
+bool ParseEffectSource(const std::string& source, EffectSource& effect, std::string& error,
+                       const EffectSourceMap* map)
+{
+    return Parser(source, effect, map).Run(error);
 }
 
 } // namespace pallomir::fx

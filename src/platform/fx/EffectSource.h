@@ -1,9 +1,13 @@
 #pragma once
-// The parts of an fx_2_0 effect file: its parameters (with semantics, annotations and
-// initialisers), the states of its samplers, its techniques and passes, and the HLSL that the
-// shader compiler gets. glslang knows no texture declarations, sampler_state blocks,
-// techniques or the `shared` keyword, so those are blanked out of that HLSL with spaces, which
-// keeps every line where it was: compiler messages point into the effect file.
+// The parts of an fx_2_0 effect file (after the preprocessor): its parameters (with
+// semantics, annotations and initialisers), the states of its samplers, its techniques and
+// passes, and the HLSL that the shader compiler gets. glslang knows no texture declarations,
+// sampler_state blocks, techniques or the `shared` keyword, so those are blanked out of that
+// HLSL with spaces, which keeps every line where it was: compiler messages point into the
+// effect file. Direct3D 10 parts beside the Direct3D 9 ones (`technique10`, `technique11`,
+// `fxgroup`, state objects such as `BlendState`, `cbuffer`s) are passed over.
+#include "platform/fx/EffectSourceMap.h"
+
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@ struct EffectParameter {
     std::string semantic;    // empty when none
     std::string arraySize;   // text inside [], empty when no array
     std::string initializer; // text after '=', empty when none
+    unsigned line = 0;       // of the text read
     bool rowMajor = false;
     bool isConst = false;
     bool shared = false;
@@ -37,10 +42,22 @@ struct EffectParameter {
     bool IsSampler() const;
 };
 
+// `compile profile entry(arguments)`, `NULL` (empty profile) or `asm { ... }`.
 struct EffectShaderCompile {
     std::string profile;    // "vs_2_0"
     std::string entryPoint; // the function's name
     std::string arguments;  // text inside its parentheses (uniform arguments), often empty
+    bool assembly = false;  // an `asm { }` block, which is not compiled
+    bool IsNull() const { return profile.empty() && !assembly; }
+};
+
+// What a pass assigns to VertexShader or PixelShader: one shader, or an element of an array
+// of shaders (`VertexShader vs[2] = { compile ..., compile ... };`) chosen by a parameter.
+struct EffectShaderAssignment {
+    std::vector<EffectShaderCompile> choices; // empty: not assigned
+    std::string index;                        // empty, or the parameter whose value picks the choice
+    // The shader when no parameter chooses; a null one when not assigned.
+    const EffectShaderCompile& Single() const;
 };
 
 struct EffectPass {
@@ -48,9 +65,8 @@ struct EffectPass {
     unsigned line = 0;
     std::vector<EffectAnnotation> annotations;
     std::vector<EffectState> states; // every assignment except the two shaders
-    // Empty profile: no shader of that kind (NULL, or not assigned).
-    EffectShaderCompile vertexShader;
-    EffectShaderCompile pixelShader;
+    EffectShaderAssignment vertexShader;
+    EffectShaderAssignment pixelShader;
 };
 
 struct EffectTechnique {
@@ -58,6 +74,8 @@ struct EffectTechnique {
     unsigned line = 0;
     std::vector<EffectAnnotation> annotations;
     std::vector<EffectPass> passes;
+    std::string error; // why the technique could not be read; empty when it could
+    unsigned errorLine = 0;
 };
 
 struct EffectSource {
@@ -66,8 +84,11 @@ struct EffectSource {
     std::string hlsl;
 };
 
-// False with "line N: ..." in error when the file's structure cannot be read. The function
-// bodies are not checked here: the shader compiler does that.
-bool ParseEffectSource(const std::string& source, EffectSource& effect, std::string& error);
+// False with "<where>: ..." in error when the file's structure cannot be read; `map` names
+// the places ("line N" without one). A technique that cannot be read does not fail the file:
+// it is kept with its error. The function bodies are not checked here: the shader compiler
+// does that.
+bool ParseEffectSource(const std::string& source, EffectSource& effect, std::string& error,
+                       const EffectSourceMap* map = nullptr);
 
 } // namespace pallomir::fx

@@ -1,5 +1,6 @@
 #include "platform/fx/EffectStateTable.h"
 
+#include "platform/fx/EffectValueType.h"
 #include "platform/fx/TextCase.h"
 #include "platform/gfx/GfxEnums.h"
 
@@ -36,7 +37,11 @@ enum class Kind {
     TextureTransform,
     Address,
     Filter,
-    ColorWrite
+    ColorWrite,
+    LightType,
+    Vector, // numbers: a colour, a position, a direction
+    Matrix,
+    Registers
 };
 
 struct StateInfo {
@@ -168,7 +173,44 @@ const std::map<std::string, StateInfo>& States()
             {"DMAPOFFSET", {T::Sampler, SAMP_DMAPOFFSET, Kind::Int}},
             {"TEXTURE", {T::Texture, 0, Kind::Int}},
             {"SAMPLER", {T::SamplerBinding, 0, Kind::Int}},
+            {"LIGHTTYPE", {T::Light, ResolvedState::LightType, Kind::LightType}},
+            {"LIGHTDIFFUSE", {T::Light, ResolvedState::LightDiffuse, Kind::Vector}},
+            {"LIGHTSPECULAR", {T::Light, ResolvedState::LightSpecular, Kind::Vector}},
+            {"LIGHTAMBIENT", {T::Light, ResolvedState::LightAmbient, Kind::Vector}},
+            {"LIGHTPOSITION", {T::Light, ResolvedState::LightPosition, Kind::Vector}},
+            {"LIGHTDIRECTION", {T::Light, ResolvedState::LightDirection, Kind::Vector}},
+            {"LIGHTRANGE", {T::Light, ResolvedState::LightRange, Kind::Float}},
+            {"LIGHTFALLOFF", {T::Light, ResolvedState::LightFalloff, Kind::Float}},
+            {"LIGHTATTENUATION0", {T::Light, ResolvedState::LightAttenuation0, Kind::Float}},
+            {"LIGHTATTENUATION1", {T::Light, ResolvedState::LightAttenuation1, Kind::Float}},
+            {"LIGHTATTENUATION2", {T::Light, ResolvedState::LightAttenuation2, Kind::Float}},
+            {"LIGHTTHETA", {T::Light, ResolvedState::LightTheta, Kind::Float}},
+            {"LIGHTPHI", {T::Light, ResolvedState::LightPhi, Kind::Float}},
+            {"LIGHTENABLE", {T::LightEnable, 0, Kind::Bool}},
+            {"MATERIALDIFFUSE", {T::Material, ResolvedState::MaterialDiffuse, Kind::Vector}},
+            {"MATERIALAMBIENT", {T::Material, ResolvedState::MaterialAmbient, Kind::Vector}},
+            {"MATERIALSPECULAR", {T::Material, ResolvedState::MaterialSpecular, Kind::Vector}},
+            {"MATERIALEMISSIVE", {T::Material, ResolvedState::MaterialEmissive, Kind::Vector}},
+            {"MATERIALPOWER", {T::Material, ResolvedState::MaterialPower, Kind::Float}},
+            {"WORLDTRANSFORM", {T::Transform, TS_WORLD, Kind::Matrix}},
+            {"VIEWTRANSFORM", {T::Transform, TS_VIEW, Kind::Matrix}},
+            {"PROJECTIONTRANSFORM", {T::Transform, TS_PROJECTION, Kind::Matrix}},
+            {"TEXTURETRANSFORM", {T::Transform, TS_TEXTURE0, Kind::Matrix}},
+            {"FVF", {T::Fvf, 0, Kind::Int}},
+            {"NPATCHMODE", {T::NPatchMode, 0, Kind::Float}},
         };
+        // VertexShaderConstant[F|B|I|1|2|3|4][n] and the same for pixel shaders: the kind of
+        // register in `number`, and for 1 ... 4 the count in the upper half.
+        for (const auto& [prefix, target] : {std::pair{"VERTEXSHADERCONSTANT", T::VertexConstant},
+                                             std::pair{"PIXELSHADERCONSTANT", T::PixelConstant}}) {
+            const std::string name = prefix;
+            m[name] = m[name + "F"] = {target, ResolvedState::FloatConstants, Kind::Registers};
+            m[name + "I"] = {target, ResolvedState::IntConstants, Kind::Registers};
+            m[name + "B"] = {target, ResolvedState::BoolConstants, Kind::Registers};
+            for (std::uint32_t n = 1; n <= 4; ++n)
+                m[name + std::to_string(n)] = {target, ResolvedState::FloatConstants | n << 16,
+                                               Kind::Registers};
+        }
         for (std::uint32_t i = 0; i < 16; ++i)
             m["WRAP" + std::to_string(i)] = {T::Render, i < 8 ? RS_WRAP0 + i : RS_WRAP8 + (i - 8), Kind::Int};
         return m;
@@ -270,6 +312,8 @@ const Names* ValueNames(Kind kind)
                                   {"ANISOTROPIC", TEXF_ANISOTROPIC},
                                   {"PYRAMIDALQUAD", TEXF_PYRAMIDALQUAD},
                                   {"GAUSSIANQUAD", TEXF_GAUSSIANQUAD}};
+    static const Names kLightType = {
+        {"POINT", LIGHT_POINT}, {"SPOT", LIGHT_SPOT}, {"DIRECTIONAL", LIGHT_DIRECTIONAL}};
     static const Names kColorWrite = {{"RED", COLORWRITE_RED},
                                       {"GREEN", COLORWRITE_GREEN},
                                       {"BLUE", COLORWRITE_BLUE},
@@ -311,6 +355,8 @@ const Names* ValueNames(Kind kind)
         return &kFilter;
     case Kind::ColorWrite:
         return &kColorWrite;
+    case Kind::LightType:
+        return &kLightType;
     default:
         return nullptr;
     }
@@ -428,10 +474,58 @@ bool Value(const std::string& text, Kind kind, std::uint32_t& value)
     }
 }
 
+// What a parameter's value must become for a state of this kind.
+ResolvedState::Conversion ConversionOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Float:
+        return ResolvedState::Conversion::Float;
+    case Kind::Color:
+        return ResolvedState::Conversion::Colour;
+    case Kind::Vector:
+    case Kind::Matrix:
+    case Kind::Registers:
+        return ResolvedState::Conversion::Numbers;
+    default:
+        return ResolvedState::Conversion::Integer;
+    }
+}
+
+bool IsName(const std::string& text)
+{
+    if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) return false;
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+// Vectors, matrices and register contents written in the effect: `float4(1, 0, 0, 1)`,
+// `{1, 2, 3}`, a number.
+bool Numbers(const std::string& text, Kind kind, std::vector<float>& numbers)
+{
+    numbers = InitializerNumbers(text);
+    if (numbers.empty()) return false;
+    if (kind == Kind::Matrix) return numbers.size() == 16;
+    return kind != Kind::Vector || numbers.size() <= 4;
+}
+
+// Light, material, transform and register states: stage and count from the name's index.
+void Place(const StateInfo& info, const EffectState& assignment, ResolvedState& resolved)
+{
+    const std::uint32_t index = assignment.index < 0 ? 0u : static_cast<std::uint32_t>(assignment.index);
+    if (info.target == ResolvedState::Target::Transform) {
+        resolved.stage = 0;
+        resolved.state = info.number + (info.number == TS_WORLD || info.number == TS_TEXTURE0 ? index : 0);
+    }
+    if (info.target == ResolvedState::Target::VertexConstant ||
+        info.target == ResolvedState::Target::PixelConstant) {
+        resolved.state = info.number & 0xFFFF;
+        resolved.count = info.number >> 16;
+    }
+}
+
 } // namespace
 
 bool ResolveEffectState(const EffectState& assignment, bool inSampler, ResolvedState& resolved,
-                        std::string& error)
+                        std::string& error, const EffectParameterLookup& isParameter)
 {
     const auto found = States().find(ToUpperAscii(assignment.name));
     if (found == States().end()) {
@@ -455,7 +549,14 @@ bool ResolveEffectState(const EffectState& assignment, bool inSampler, ResolvedS
         if (value.empty() || ToUpperAscii(value) == "NULL") resolved.reference.clear();
         return true;
     }
-    if (!Value(value, info.kind, resolved.value)) {
+    Place(info, assignment, resolved);
+    resolved.conversion = ConversionOf(info.kind);
+    if (IsName(value) && isParameter && isParameter(value)) {
+        resolved.reference = value;
+        return true;
+    }
+    const bool numbers = resolved.conversion == ResolvedState::Conversion::Numbers;
+    if (numbers ? !Numbers(value, info.kind, resolved.numbers) : !Value(value, info.kind, resolved.value)) {
         error = "'" + value + "' is no value for " + assignment.name;
         return false;
     }

@@ -5,14 +5,25 @@
 namespace pallomir::fx {
 namespace {
 
+// ASCII only, without the C library's locale lookups: effect files are read often.
+bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 bool IdentifierStart(char c)
 {
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
 bool IdentifierPart(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+    return IdentifierStart(c) || Digit(c);
+}
+
+bool Space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
 class Scanner {
@@ -27,7 +38,7 @@ public:
                 ++m_line;
                 ++m_at;
                 m_lineStart = true;
-            } else if (std::isspace(static_cast<unsigned char>(c))) {
+            } else if (Space(c)) {
                 ++m_at;
             } else if (c == '/' && Next() == '/') {
                 SkipLine();
@@ -92,8 +103,7 @@ private:
             while (m_at < m_s.size() && IdentifierPart(m_s[m_at]))
                 ++m_at;
             token.text = m_s.substr(token.begin, m_at - token.begin);
-        } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                   (c == '.' && std::isdigit(static_cast<unsigned char>(Next())))) {
+        } else if (Digit(c) || (c == '.' && Digit(Next()))) {
             token.kind = EffectToken::Kind::Number;
             Number(token.begin);
             token.text = m_s.substr(token.begin, m_at - token.begin);
@@ -149,6 +159,7 @@ private:
 bool TokeniseEffect(const std::string& source, std::vector<EffectToken>& tokens, std::string& error)
 {
     tokens.clear();
+    tokens.reserve(source.size() / 4);
     return Scanner(source).Run(tokens, error);
 }
 

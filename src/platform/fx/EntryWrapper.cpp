@@ -1,21 +1,24 @@
 #include "platform/fx/EntryWrapper.h"
 
 #include "platform/fx/EffectTokenizer.h"
+#include "platform/fx/EffectValueType.h"
+#include "platform/fx/HlslFunctions.h"
 
 #include <vector>
 
 namespace pallomir::fx {
 namespace {
 
-// Pieces of `tokens[first, last)` split at commas outside brackets, as source text.
-std::vector<std::string> SplitAtCommas(const std::string& text, const std::vector<EffectToken>& tokens,
-                                       size_t first, size_t last)
+// The arguments of a compile statement split at commas outside brackets.
+std::vector<std::string> SplitArguments(const std::string& text, std::string& error)
 {
+    std::vector<EffectToken> tokens;
     std::vector<std::string> parts;
+    if (!TokeniseEffect(text, tokens, error)) return parts;
     int depth = 0;
-    size_t start = first;
-    for (size_t k = first; k <= last; ++k) {
-        if (k < last) {
+    size_t start = 0;
+    for (size_t k = 0; k <= tokens.size(); ++k) {
+        if (k < tokens.size()) {
             const EffectToken& t = tokens[k];
             if (t.Is("(") || t.Is("[") || t.Is("{")) ++depth;
             if (t.Is(")") || t.Is("]") || t.Is("}")) --depth;
@@ -28,75 +31,15 @@ std::vector<std::string> SplitAtCommas(const std::string& text, const std::vecto
     return parts;
 }
 
-struct Signature {
-    std::string returnType;
-    std::string semantic;
-    std::vector<std::string> parameters; // each as written
-};
-
-size_t Matching(const std::vector<EffectToken>& tokens, size_t open)
+// The value given to a uniform parameter, converted to its type: the compiler dies on a
+// float literal given to an `int`, which Direct3D 9 converted.
+std::string Converted(const HlslParameter& parameter, const std::string& value)
 {
-    int depth = 0;
-    for (size_t k = open; k < tokens.size(); ++k) {
-        if (tokens[k].Is("(")) ++depth;
-        if (tokens[k].Is(")") && --depth == 0) return k;
-    }
-    return tokens.size();
-}
-
-// The definition of `entry` at the top level: its return type, parameters and semantic.
-bool FindDefinition(const std::string& hlsl, const std::vector<EffectToken>& tokens, const std::string& entry,
-                    Signature& signature)
-{
-    int depth = 0;
-    size_t declarationStart = 0;
-    for (size_t k = 0; k < tokens.size(); ++k) {
-        const EffectToken& t = tokens[k];
-        if (t.Is("{")) ++depth;
-        if (t.Is("}") && --depth == 0) declarationStart = k + 1;
-        if (depth == 0 && t.Is(";")) declarationStart = k + 1;
-        if (depth != 0 || t.text != entry || k + 1 >= tokens.size() || !tokens[k + 1].Is("(") ||
-            k == declarationStart)
-            continue;
-        const size_t close = Matching(tokens, k + 1);
-        size_t after = close + 1;
-        std::string semantic;
-        if (after + 1 < tokens.size() && tokens[after].Is(":")) {
-            semantic = tokens[after + 1].text;
-            after += 2;
-        }
-        if (after >= tokens.size() || !tokens[after].Is("{")) continue; // a declaration only
-        signature.returnType =
-            hlsl.substr(tokens[declarationStart].begin, tokens[k - 1].end - tokens[declarationStart].begin);
-        signature.semantic = semantic;
-        signature.parameters = SplitAtCommas(hlsl, tokens, k + 2, close);
-        return true;
-    }
-    return false;
-}
-
-bool IsUniform(const std::string& parameter)
-{
-    std::vector<EffectToken> tokens;
-    std::string error;
-    if (!TokeniseEffect(parameter, tokens, error)) return false;
-    for (const EffectToken& t : tokens)
-        if (t.text == "uniform") return true;
-    return false;
-}
-
-// The parameter's name: the identifier before its semantic, initialiser or array size.
-std::string ParameterName(const std::string& parameter)
-{
-    std::vector<EffectToken> tokens;
-    std::string error;
-    TokeniseEffect(parameter, tokens, error);
-    std::string name;
-    for (const EffectToken& t : tokens) {
-        if (t.Is(":") || t.Is("=") || t.Is("[")) break;
-        if (t.kind == EffectToken::Kind::Identifier) name = t.text;
-    }
-    return name;
+    const EffectValueType type = ParseEffectValueType(parameter.type);
+    const bool numeric = type.base == EffectValueType::Base::Bool ||
+                         type.base == EffectValueType::Base::Int || type.base == EffectValueType::Base::Float;
+    if (!numeric || !parameter.arraySize.empty()) return "(" + value + ")";
+    return "((" + parameter.type + ")(" + value + "))";
 }
 
 } // namespace
@@ -104,41 +47,38 @@ std::string ParameterName(const std::string& parameter)
 bool WrapEntryWithArguments(const std::string& hlsl, const std::string& entry, const std::string& arguments,
                             const std::string& wrapperName, std::string& wrapper, std::string& error)
 {
-    std::vector<EffectToken> tokens;
-    if (!TokeniseEffect(hlsl, tokens, error)) return false;
-    Signature signature;
-    if (!FindDefinition(hlsl, tokens, entry, signature)) {
+    const HlslFunction* definition = nullptr;
+    const std::vector<HlslFunction> functions = FindHlslFunctions(hlsl);
+    for (const HlslFunction& function : functions)
+        if (function.name == entry) definition = &function;
+    if (!definition) {
         error = "function '" + entry + "' is not defined";
         return false;
     }
-    std::vector<EffectToken> argumentTokens;
-    if (!TokeniseEffect(arguments, argumentTokens, error)) return false;
-    const std::vector<std::string> values =
-        SplitAtCommas(arguments, argumentTokens, 0, argumentTokens.size());
-    std::string kept, call;
-    size_t next = 0;
-    for (const std::string& parameter : signature.parameters) {
-        std::string passed;
-        if (IsUniform(parameter)) {
-            if (next >= values.size()) break;
-            passed = "(" + values[next++] + ")";
-        } else {
-            kept += (kept.empty() ? "" : ", ") + parameter;
-            passed = ParameterName(parameter);
-        }
-        call += (call.empty() ? "" : ", ") + passed;
-    }
+    const std::vector<std::string> values = SplitArguments(arguments, error);
     size_t uniforms = 0;
-    for (const std::string& parameter : signature.parameters)
-        uniforms += IsUniform(parameter) ? 1 : 0;
+    for (const HlslParameter& parameter : definition->parameters)
+        uniforms += parameter.uniform ? 1 : 0;
     if (values.size() != uniforms) {
         error = "'" + entry + "' takes " + std::to_string(uniforms) + " uniform argument(s), " +
                 std::to_string(values.size()) + " given";
         return false;
     }
-    const bool returns = signature.returnType != "void";
-    wrapper = signature.returnType + " " + wrapperName + "(" + kept + ")" +
-              (signature.semantic.empty() ? "" : " : " + signature.semantic) + "\n{\n    " +
+    std::string kept, call;
+    size_t next = 0;
+    for (const HlslParameter& parameter : definition->parameters) {
+        std::string passed;
+        if (parameter.uniform) {
+            passed = Converted(parameter, values[next++]);
+        } else {
+            kept += (kept.empty() ? "" : ", ") + parameter.text;
+            passed = parameter.name;
+        }
+        call += (call.empty() ? "" : ", ") + passed;
+    }
+    const bool returns = definition->returnType != "void";
+    wrapper = definition->returnType + " " + wrapperName + "(" + kept + ")" +
+              (definition->semantic.empty() ? "" : " : " + definition->semantic) + "\n{\n    " +
               (returns ? "return " : "") + entry + "(" + call + ");\n}\n";
     return true;
 }

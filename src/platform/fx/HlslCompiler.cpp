@@ -2,6 +2,7 @@
 
 #include "platform/fx/RegisterGlobals.h"
 #include "platform/fx/ShaderSemantic.h"
+#include "platform/gfx/GfxEnums.h"
 #include "platform/gfx/ShaderInterface.h"
 
 #include <glslang/Public/ResourceLimits.h>
@@ -99,6 +100,11 @@ std::string Narrow(const std::string& expression, unsigned components)
     return expression + swizzles[components > 4 ? 4 : components];
 }
 
+std::string Saturated(const std::string& expression)
+{
+    return "clamp(" + expression + ", 0.0, 1.0)";
+}
+
 // Everything the GLSL needs around the code SPIRV-Cross writes: declarations to take out of
 // the interface, and statements before and after the HLSL entry point.
 struct Interface {
@@ -110,7 +116,8 @@ struct Interface {
 
 class Translator {
 public:
-    Translator(std::vector<unsigned> spirv, ShaderStage stage) : m_compiler(std::move(spirv)), m_stage(stage)
+    Translator(std::vector<unsigned> spirv, const ShaderProfile& profile)
+        : m_compiler(std::move(spirv)), m_stage(profile.stage), m_profile(profile)
     {
     }
 
@@ -191,7 +198,13 @@ private:
                 errors = "arrays of samplers are not supported (" + sampler.name + ")";
                 return false;
             }
-            m_compiler.set_name(sampler.id, "pm_s" + std::to_string(stage));
+            const unsigned unit = m_stage == ShaderStage::Vertex ? gfx::kMaxSamplers + stage : stage;
+            if (m_stage == ShaderStage::Vertex && stage >= gfx::kVertexSamplerCount) {
+                errors = "a vertex program has " + std::to_string(gfx::kVertexSamplerCount) + " samplers (" +
+                         sampler.name + " is at s" + std::to_string(stage) + ")";
+                return false;
+            }
+            m_compiler.set_name(sampler.id, "pm_s" + std::to_string(unit));
             m_compiler.unset_decoration(sampler.id, spv::DecorationBinding);
             m_compiler.unset_decoration(sampler.id, spv::DecorationDescriptorSet);
             out.samplers.push_back(info);
@@ -235,7 +248,9 @@ private:
                 continue;
             }
             const std::string local = Demote(input.id, "pm_in_", "in", semantic);
-            m_interface.before += "    " + local + " = " + Narrow("v_" + semantic.Name(), components) + ";\n";
+            std::string value = Narrow("v_" + semantic.Name(), components);
+            if (semantic.usage == "COLOR" && ClampsColours()) value = Saturated(value);
+            m_interface.before += "    " + local + " = " + value + ";\n";
         }
         return true;
     }
@@ -278,9 +293,14 @@ private:
             return true;
         }
         const std::string local = Demote(output.id, "pm_out_", "out", semantic);
-        m_interface.after += "    v_" + semantic.Name() + " = " + Widen(local, components) + ";\n";
+        std::string value = Widen(local, components);
+        if (semantic.usage == "COLOR" && ClampsColours()) value = Saturated(value);
+        m_interface.after += "    v_" + semantic.Name() + " = " + value + ";\n";
         return true;
     }
+
+    // Colour registers below shader model 3 hold 0..1.
+    bool ClampsColours() const { return m_profile.major < 3 && !m_profile.textureShader; }
 
     bool PixelOutput(const spirv_cross::Resource& output, const ShaderSemantic& semantic, std::string& errors)
     {
@@ -294,6 +314,10 @@ private:
         }
         m_compiler.set_name(output.id, "pm_out_" + semantic.Name());
         m_compiler.set_decoration(output.id, spv::DecorationLocation, semantic.index);
+        // Shader model 1 computes in a range the target clamps anyway; keep what it wrote.
+        if (m_profile.major == 1 && !m_profile.textureShader)
+            m_interface.after +=
+                "    pm_out_" + semantic.Name() + " = " + Saturated("pm_out_" + semantic.Name()) + ";\n";
         return true;
     }
 
@@ -321,6 +345,7 @@ private:
 
     spirv_cross::CompilerGLSL m_compiler;
     ShaderStage m_stage;
+    ShaderProfile m_profile;
     Interface m_interface;
     bool m_hasGlobals = false;
 };
@@ -347,7 +372,15 @@ void PrepareHlslCompiler()
 
 bool ParseShaderProfile(const std::string& text, ShaderProfile& profile)
 {
-    static const std::regex pattern("^(vs|ps)_([1-3])_([0-4x])$", std::regex::icase);
+    static const std::regex pattern("^(vs|ps)_([1-3])_([0-4]|x|a|b|sw)$", std::regex::icase);
+    static const std::regex texture("^tx_1_0$", std::regex::icase);
+    profile = ShaderProfile();
+    if (std::regex_match(text, texture)) {
+        profile.stage = ShaderStage::Pixel;
+        profile.major = 1;
+        profile.textureShader = true;
+        return true;
+    }
     std::smatch match;
     if (!std::regex_match(text, match, pattern)) return false;
     profile.stage = std::tolower(static_cast<unsigned char>(match[1].str()[0])) == 'v' ? ShaderStage::Vertex
@@ -371,7 +404,7 @@ HlslCompileResult CompileHlsl(const std::string& source, const std::string& entr
     PrepareHlslCompiler();
     std::vector<unsigned> spirv;
     if (!HlslToSpirv(source, entryPoint, parsed.stage, spirv, result.errors)) return result;
-    Translator translator(std::move(spirv), parsed.stage);
+    Translator translator(std::move(spirv), parsed);
     result.ok = translator.Run(result.shader, result.errors);
     return result;
 }

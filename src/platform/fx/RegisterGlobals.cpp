@@ -30,6 +30,10 @@ bool RegisterGlobals::Describe(spirv_cross::TypeID block, const std::string& var
         info.firstRegister = offset / kRegisterBytes;
         info.component = offset % kRegisterBytes / 4;
         info.registerCount = (offset % kRegisterBytes + size + kRegisterBytes - 1) / kRegisterBytes;
+        // glslang keeps an HLSL row as a GLSL column: its row-major matrices are HLSL's
+        // column-major ones.
+        info.rowMajor = m_compiler.get_type(type.member_types[i]).columns > 1 &&
+                        !m_compiler.has_member_decoration(type.self, i, spv::DecorationRowMajor);
         constants.push_back(info);
         if (!Member(type, i, variable + "." + MemberName(i), 0, statements, errors)) return false;
         m_compiler.set_member_name(type.self, i, MemberName(i));

@@ -1,7 +1,8 @@
 #include "platform/gfx/Device.h"
 
-#include "platform/gfx/GlUtil.h"
 #include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/gl/GlProgram.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +57,7 @@ Device::~Device()
     glDeleteVertexArrays(1, &m_vao);
     glDeleteFramebuffers(1, &m_drawFramebuffer);
     glDeleteFramebuffers(3, m_blitFramebuffers);
-    glDeleteSamplers(GLsizei(kMaxSamplers), m_samplers);
+    glDeleteSamplers(GLsizei(kSamplerSlots), m_samplers);
     glDeleteTextures(2, m_dummyTextures);
     glDeleteBuffers(2, m_constantBuffers);
     glDeleteBuffers(1, &m_streamingBuffer);
@@ -86,7 +87,7 @@ bool Device::Initialise(std::string* error)
     glBindVertexArray(m_vao);
     glGenFramebuffers(1, &m_drawFramebuffer);
     glGenFramebuffers(3, m_blitFramebuffers);
-    glGenSamplers(GLsizei(kMaxSamplers), m_samplers);
+    glGenSamplers(GLsizei(kSamplerSlots), m_samplers);
     glGenBuffers(2, m_constantBuffers);
     for (int i = 0; i < 2; ++i) {
         glBindBuffer(GL_UNIFORM_BUFFER, m_constantBuffers[i]);
@@ -134,7 +135,7 @@ bool Device::CreateBackBuffer(std::string* error)
         if (error) *error = "the back buffer has no size";
         return false;
     }
-    if (!LookupPixelFormat(m_params.backBufferFormat).renderable) m_params.backBufferFormat = FMT_X8R8G8B8;
+    if (!LookupPixelFormat(m_params.backBufferFormat).renderable) m_params.backBufferFormat = TQFMT_X8R8G8B8;
     uint32_t samples = m_params.multiSampleType >= 2 ? m_params.multiSampleType : 0;
     samples = std::min<uint32_t>(samples, uint32_t(std::max(m_caps.maxSamples, 0)));
     // Ask for the requested sample count and fall back step by step when the driver
@@ -150,7 +151,7 @@ bool Device::CreateBackBuffer(std::string* error)
             SurfaceDesc depthDesc{
                 m_params.autoDepthStencilFormat, USAGE_DEPTHSTENCIL,       POOL_DEFAULT, samples, 0,
                 m_params.backBufferWidth,        m_params.backBufferHeight};
-            if (!LookupPixelFormat(depthDesc.format).depth) depthDesc.format = FMT_D24S8;
+            if (!LookupPixelFormat(depthDesc.format).depth) depthDesc.format = TQFMT_D24S8;
             depth = std::make_unique<Surface>(*this, depthDesc, false);
             ok = depth->IsValid();
         }
@@ -231,7 +232,7 @@ void Device::SetDefaultStates()
         ts[TSS_COLORARG0] = ts[TSS_ALPHAARG0] = ts[TSS_RESULTARG] = TA_CURRENT;
         ts[TSS_TEXCOORDINDEX] = stage;
     }
-    for (uint32_t sampler = 0; sampler < kMaxSamplers; ++sampler) {
+    for (uint32_t sampler = 0; sampler < kSamplerSlots; ++sampler) {
         uint32_t* ss = m_samplerStates[sampler];
         ss[SAMP_ADDRESSU] = ss[SAMP_ADDRESSV] = ss[SAMP_ADDRESSW] = TADDRESS_WRAP;
         ss[SAMP_MAGFILTER] = ss[SAMP_MINFILTER] = TEXF_POINT;
@@ -239,7 +240,7 @@ void Device::SetDefaultStates()
         ss[SAMP_MAXANISOTROPY] = 1;
     }
     m_dirty = DIRTY_ALL;
-    m_samplerDirtyMask = 0xFFFF;
+    m_samplerDirtyMask = kAllSamplerSlots;
 }
 
 // ---- frame -------------------------------------------------------------------------------
@@ -390,7 +391,7 @@ std::unique_ptr<VertexBuffer> Device::CreateVertexBuffer(uint32_t length, uint32
 std::unique_ptr<IndexBuffer> Device::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t format,
                                                        uint32_t pool)
 {
-    if (format != FMT_INDEX16 && format != FMT_INDEX32) {
+    if (format != TQFMT_INDEX16 && format != TQFMT_INDEX32) {
         Fail(ERR_INVALIDCALL, "index buffers hold 16- or 32-bit indices");
         return nullptr;
     }
@@ -453,7 +454,7 @@ void Device::ForgetResource(const Resource* resource)
     for (Texture*& texture : m_textures)
         if (texture == resource) {
             texture = nullptr;
-            m_textureDirtyMask = 0xFFFF;
+            m_textureDirtyMask = kAllSamplerSlots;
             m_dirty |= DIRTY_TEXTURES | DIRTY_PROGRAM;
         }
     for (Stream& stream : m_streams)

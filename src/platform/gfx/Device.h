@@ -13,7 +13,6 @@
 #include "platform/gfx/FixedFunction.h"
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/GlContext.h"
-#include "platform/gfx/GlProgram.h"
 #include "platform/gfx/GpuBuffer.h"
 #include "platform/gfx/Shader.h"
 #include "platform/gfx/ShaderInterface.h"
@@ -21,7 +20,6 @@
 #include "platform/gfx/Texture.h"
 #include "platform/gfx/VertexDeclaration.h"
 
-#include <epoxy/gl.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +28,8 @@
 #include <vector>
 
 namespace pallomir::gfx {
+
+struct GlProgram;
 
 struct DeviceCaps {
     int maxSamples = 0;
@@ -123,7 +123,10 @@ public:
     HResult SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
     uint32_t GetSamplerState(uint32_t sampler, uint32_t type) const;
     HResult SetTexture(uint32_t stage, Texture* texture);
-    Texture* GetTexture(uint32_t stage) const { return stage < kMaxSamplers ? m_textures[stage] : nullptr; }
+    Texture* GetTexture(uint32_t stage) const
+    {
+        return SamplerSlot(stage) < kSamplerSlots ? m_textures[SamplerSlot(stage)] : nullptr;
+    }
     HResult SetTransform(uint32_t state, const Matrix& matrix);
     HResult GetTransform(uint32_t state, Matrix* matrix) const;
     HResult SetMaterial(const Material& material);
@@ -137,6 +140,7 @@ public:
     HResult SetVertexDeclaration(VertexDeclaration* declaration);
     VertexDeclaration* GetVertexDeclaration() const { return m_declaration; }
     HResult SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t offset, uint32_t stride);
+    HResult GetStreamSource(uint32_t stream, VertexBuffer** buffer, uint32_t* offset, uint32_t* stride) const;
     HResult SetIndices(IndexBuffer* buffer);
     HResult SetVertexShader(Shader* shader);
     HResult SetPixelShader(Shader* shader);
@@ -222,18 +226,18 @@ private:
     void ApplyProgramUniforms();
     void ApplyFixedUniforms();
     void ApplyConstants();
-    bool ApplyVertexInput(GLuint overrideBuffer, uint32_t overrideStride);
+    bool ApplyVertexInput(unsigned overrideBuffer, uint32_t overrideStride);
     VertexDeclaration* ActiveDeclaration();
     FixedVertexKey BuildFixedVertexKey(const VertexDeclaration& declaration, int stages) const;
     FixedPixelKey BuildFixedPixelKey() const;
     GlProgram* FindProgram();
-    GLuint FixedShaderObject(GLenum type, std::string_view key, const std::string& source);
+    unsigned FixedShaderObject(unsigned type, std::string_view key, const std::string& source);
     void MarkRenderState(uint32_t state);
     void MarkConstants(int block, const void* first, size_t bytes);
 
     // Blits and readback (DeviceSurfaces.cpp).
-    bool BindSurfaceFramebuffer(GLenum target, GLuint framebuffer, Surface* surface);
-    GLuint ResolvedReadFramebuffer(Surface* surface, GLuint* resolveRenderbuffer);
+    bool BindSurfaceFramebuffer(unsigned target, unsigned framebuffer, Surface* surface);
+    unsigned ResolvedReadFramebuffer(Surface* surface, unsigned* resolveRenderbuffer);
 
     std::unique_ptr<GlContext> m_context;
     PresentParameters m_params;
@@ -251,8 +255,8 @@ private:
 
     uint32_t m_renderStates[kRenderStateCount] = {};
     uint32_t m_stageStates[kMaxTextureStages][kTextureStageStateCount] = {};
-    uint32_t m_samplerStates[kMaxSamplers][kSamplerStateCount] = {};
-    Texture* m_textures[kMaxSamplers] = {};
+    uint32_t m_samplerStates[kSamplerSlots][kSamplerStateCount] = {};
+    Texture* m_textures[kSamplerSlots] = {};
     Matrix m_world, m_view, m_projection;
     Matrix m_textureTransforms[kMaxTextureStages];
     Material m_material;
@@ -273,28 +277,29 @@ private:
     };
     ConstantRange m_constantRanges[2];
 
-    // GL objects and what was last applied.
+    // GL objects and what was last applied. GL names and enums are held as unsigned (what
+    // GLuint and GLenum are), so that this header needs no GL declarations.
     uint32_t m_dirty = DIRTY_ALL;
-    GLuint m_vao = 0;
-    GLuint m_drawFramebuffer = 0;
-    GLuint m_blitFramebuffers[3] = {};
-    GLuint m_samplers[kMaxSamplers] = {};
-    GLuint m_dummyTextures[2] = {};
-    GLuint m_constantBuffers[2] = {};
-    GLuint m_streamingBuffer = 0;
-    GLuint m_streamingIndexBuffer = 0;
+    unsigned m_vao = 0;
+    unsigned m_drawFramebuffer = 0;
+    unsigned m_blitFramebuffers[3] = {};
+    unsigned m_samplers[kSamplerSlots] = {};
+    unsigned m_dummyTextures[2] = {};
+    unsigned m_constantBuffers[2] = {};
+    unsigned m_streamingBuffer = 0;
+    unsigned m_streamingIndexBuffer = 0;
     GlProgram* m_program = nullptr;
     uint64_t m_viewportGeneration = 1;
     uint64_t m_alphaGeneration = 1;
     uint64_t m_fixedGeneration = 1;
-    uint32_t m_samplerDirtyMask = 0xFFFF;
-    uint32_t m_textureDirtyMask = 0xFFFF;
-    GLuint m_boundTextures[kMaxSamplers][2] = {};
+    uint32_t m_samplerDirtyMask = kAllSamplerSlots;
+    uint32_t m_textureDirtyMask = kAllSamplerSlots;
+    unsigned m_boundTextures[kSamplerSlots][2] = {};
     // The vertex input last given to GL. Stream offsets that are whole vertices are applied
     // as a shift of the first vertex, so moving through one buffer needs no new pointers.
     struct AppliedInput {
         const VertexDeclaration* declaration = nullptr;
-        GLuint buffers[8] = {};
+        unsigned buffers[8] = {};
         uint32_t strides[8] = {};
         uint32_t remainders[8] = {};
         bool operator==(const AppliedInput&) const = default;
@@ -303,7 +308,7 @@ private:
     uint32_t m_enabledAttributes = 0;
     int32_t m_vertexShift = 0;
     std::unordered_map<std::string, ProgramEntry> m_programs;
-    std::unordered_map<std::string, GLuint> m_fixedShaders;
+    std::unordered_map<std::string, unsigned> m_fixedShaders;
     std::string m_programKey;
     std::unordered_set<Resource*> m_resources;
 };

@@ -1,8 +1,9 @@
 // Turning the stored device states into GL state, at draw time, and the draw calls.
 #include "platform/gfx/Device.h"
 
-#include "platform/gfx/GlEnums.h"
-#include "platform/gfx/GlUtil.h"
+#include "platform/gfx/gl/GlEnums.h"
+#include "platform/gfx/gl/GlProgram.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,7 +293,7 @@ void Device::ApplyRaster()
 
 void Device::ApplyTextures()
 {
-    for (uint32_t unit = 0; unit < kMaxSamplers; ++unit) {
+    for (uint32_t unit = 0; unit < kSamplerSlots; ++unit) {
         if (!(m_textureDirtyMask & (1u << unit))) continue;
         const Texture* texture = m_textures[unit];
         const bool cube = texture && texture->IsCube();
@@ -314,7 +315,7 @@ void Device::ApplySamplers()
     static const bool mirrorOnce = epoxy_gl_version() >= 44 ||
                                    epoxy_has_gl_extension("GL_ARB_texture_mirror_clamp_to_edge") ||
                                    epoxy_has_gl_extension("GL_EXT_texture_mirror_clamp");
-    for (uint32_t unit = 0; unit < kMaxSamplers; ++unit) {
+    for (uint32_t unit = 0; unit < kSamplerSlots; ++unit) {
         if (!(m_samplerDirtyMask & (1u << unit))) continue;
         const uint32_t* ss = m_samplerStates[unit];
         const GLuint sampler = m_samplers[unit];
@@ -788,12 +789,12 @@ HResult Device::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_
 {
     const GLenum mode = GlPrimitive(type);
     if (!ValidPrimitive(type) || !vertices || !indices || stride == 0 ||
-        (indexFormat != FMT_INDEX16 && indexFormat != FMT_INDEX32))
+        (indexFormat != TQFMT_INDEX16 && indexFormat != TQFMT_INDEX32))
         return Fail(ERR_INVALIDCALL, "bad immediate draw");
     if (primitiveCount == 0) return S_OK_RESULT;
     if (!PrepareDraw()) return ERR_INVALIDCALL;
     const uint32_t count = VertexCount(type, primitiveCount);
-    const uint32_t indexSize = indexFormat == FMT_INDEX32 ? 4 : 2;
+    const uint32_t indexSize = indexFormat == TQFMT_INDEX32 ? 4 : 2;
     glBindBuffer(GL_ARRAY_BUFFER, m_streamingBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(minIndex + vertexCount) * stride, vertices, GL_STREAM_DRAW);
     if (!ApplyVertexInput(m_streamingBuffer, stride)) return ERR_INVALIDCALL;

@@ -127,7 +127,8 @@ uint32_t Device::GetTextureStageState(uint32_t stage, uint32_t type) const
 
 HResult Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
 {
-    if (sampler >= kMaxSamplers || type >= kSamplerStateCount)
+    sampler = SamplerSlot(sampler);
+    if (sampler >= kSamplerSlots || type >= kSamplerStateCount)
         return Fail(ERR_INVALIDCALL, "unknown sampler state");
     m_samplerStates[sampler][type] = value;
     m_samplerDirtyMask |= 1u << sampler;
@@ -137,13 +138,15 @@ HResult Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
 
 uint32_t Device::GetSamplerState(uint32_t sampler, uint32_t type) const
 {
-    if (sampler >= kMaxSamplers || type >= kSamplerStateCount) return 0;
+    sampler = SamplerSlot(sampler);
+    if (sampler >= kSamplerSlots || type >= kSamplerStateCount) return 0;
     return m_samplerStates[sampler][type];
 }
 
 HResult Device::SetTexture(uint32_t stage, Texture* texture)
 {
-    if (stage >= kMaxSamplers) return Fail(ERR_INVALIDCALL, "texture stage out of range");
+    stage = SamplerSlot(stage);
+    if (stage >= kSamplerSlots) return Fail(ERR_INVALIDCALL, "texture stage out of range");
     Texture* previous = m_textures[stage];
     m_textures[stage] = texture;
     m_textureDirtyMask |= 1u << stage;
@@ -257,6 +260,16 @@ HResult Device::SetStreamSource(uint32_t stream, VertexBuffer* buffer, uint32_t 
     if (stream >= 8) return Fail(ERR_INVALIDCALL, "stream out of range");
     m_streams[stream] = Stream{buffer, offset, stride};
     m_dirty |= DIRTY_INPUT;
+    return S_OK_RESULT;
+}
+
+HResult Device::GetStreamSource(uint32_t stream, VertexBuffer** buffer, uint32_t* offset,
+                                uint32_t* stride) const
+{
+    if (stream >= 8 || !buffer || !offset || !stride) return ERR_INVALIDCALL;
+    *buffer = m_streams[stream].buffer;
+    *offset = m_streams[stream].offset;
+    *stride = m_streams[stream].stride;
     return S_OK_RESULT;
 }
 

@@ -1,8 +1,9 @@
 // Render targets, depth-stencil surfaces, blits between surfaces and readback.
 #include "platform/gfx/Device.h"
 
-#include "platform/gfx/GlUtil.h"
 #include "platform/gfx/PixelFormat.h"
+#include "platform/gfx/gl/GlPixelFormat.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 
@@ -13,12 +14,12 @@ namespace {
 bool HasAlpha(uint32_t format)
 {
     switch (format) {
-    case FMT_X8R8G8B8:
-    case FMT_X8B8G8R8:
-    case FMT_R8G8B8:
-    case FMT_R5G6B5:
-    case FMT_X1R5G5B5:
-    case FMT_X4R4G4B4:
+    case TQFMT_X8R8G8B8:
+    case TQFMT_X8B8G8R8:
+    case TQFMT_R8G8B8:
+    case TQFMT_R5G6B5:
+    case TQFMT_X1R5G5B5:
+    case TQFMT_X4R4G4B4:
         return false;
     default:
         return true;
@@ -130,7 +131,7 @@ GLuint Device::ResolvedReadFramebuffer(Surface* surface, GLuint* resolveRenderbu
     if (!BindSurfaceFramebuffer(GL_READ_FRAMEBUFFER, m_blitFramebuffers[0], surface)) return 0;
     if (surface->Desc().multiSampleType < 2) return m_blitFramebuffers[0];
     const SurfaceDesc& desc = surface->Desc();
-    const PixelFormat& pixel = LookupPixelFormat(desc.format);
+    const GlPixelFormat& pixel = LookupGlPixelFormat(desc.format);
     glGenRenderbuffers(1, resolveRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, *resolveRenderbuffer);
     glRenderbufferStorage(GL_RENDERBUFFER, pixel.internalFormat, GLsizei(desc.width), GLsizei(desc.height));
@@ -249,7 +250,8 @@ HResult Device::GetRenderTargetData(Surface* renderTarget, Surface* dest)
     glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     {
         PixelStoreScope store(uint32_t(locked.pitch) / pixel.bytesPerPixel);
-        glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), pixel.uploadFormat, pixel.uploadType,
+        const GlPixelFormat& gl = LookupGlPixelFormat(to.format);
+        glReadPixels(0, 0, GLsizei(to.width), GLsizei(to.height), gl.uploadFormat, gl.uploadType,
                      locked.bits);
     }
     if (resolve) glDeleteRenderbuffers(1, &resolve);

@@ -13,13 +13,13 @@ uint32_t DeviceFormat(Uint32 sdlFormat)
 {
     switch (sdlFormat) {
     case SDL_PIXELFORMAT_RGB565:
-        return FMT_R5G6B5;
+        return TQFMT_R5G6B5;
     case SDL_PIXELFORMAT_RGB555:
-        return FMT_X1R5G5B5;
+        return TQFMT_X1R5G5B5;
     case SDL_PIXELFORMAT_ARGB2101010:
-        return FMT_A2R10G10B10;
+        return TQFMT_A2R10G10B10;
     default:
-        return FMT_X8R8G8B8;
+        return TQFMT_X8R8G8B8;
     }
 }
 

@@ -10,7 +10,7 @@ struct DisplayMode {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t refreshRate = 0; // Hz, 0 when unknown
-    uint32_t format = 0;      // device format of the desktop pixels (FMT_X8R8G8B8, ...)
+    uint32_t format = 0;      // device format of the desktop pixels (TQFMT_X8R8G8B8, ...)
 
     bool operator==(const DisplayMode&) const = default;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // Numeric codes of the graphics device. Scripts, effect files and scene files carry these
 // numbers, so every value equals the one the Windows graphics API of the original design uses.
+#include "platform/TQPixelFormat.h"
+
 #include <cstdint>
 
 namespace pallomir::gfx {
@@ -138,6 +140,21 @@ enum SamplerStateType : uint32_t {
 };
 inline constexpr uint32_t kSamplerStateCount = 14;
 inline constexpr uint32_t kMaxSamplers = 16;
+// Vertex programs read textures through four samplers of their own, numbered from 257 as
+// Direct3D 9 numbers them (D3DVERTEXTEXTURESAMPLER0 ... 3). The device keeps them in slots
+// after the sixteen pixel samplers.
+inline constexpr uint32_t kVertexSamplerBase = 257;
+inline constexpr uint32_t kVertexSamplerCount = 4;
+inline constexpr uint32_t kSamplerSlots = kMaxSamplers + kVertexSamplerCount;
+inline constexpr uint32_t kAllSamplerSlots = (1u << kSamplerSlots) - 1;
+// The slot of a sampler number, kSamplerSlots for a number that names no sampler.
+constexpr uint32_t SamplerSlot(uint32_t sampler)
+{
+    if (sampler < kMaxSamplers) return sampler;
+    if (sampler >= kVertexSamplerBase && sampler - kVertexSamplerBase < kVertexSamplerCount)
+        return kMaxSamplers + (sampler - kVertexSamplerBase);
+    return kSamplerSlots;
+}
 
 enum TextureOp : uint32_t {
     TOP_DISABLE = 1,
@@ -300,67 +317,8 @@ enum LightType : uint32_t { LIGHT_POINT = 1, LIGHT_SPOT = 2, LIGHT_DIRECTIONAL =
 
 enum ClearFlags : uint32_t { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
 
-constexpr uint32_t MakeFourCC(char a, char b, char c, char d)
-{
-    return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
-           (uint32_t(uint8_t(d)) << 24);
-}
-
-enum Format : uint32_t {
-    FMT_UNKNOWN = 0,
-    FMT_R8G8B8 = 20,
-    FMT_A8R8G8B8 = 21,
-    FMT_X8R8G8B8 = 22,
-    FMT_R5G6B5 = 23,
-    FMT_X1R5G5B5 = 24,
-    FMT_A1R5G5B5 = 25,
-    FMT_A4R4G4B4 = 26,
-    FMT_R3G3B2 = 27,
-    FMT_A8 = 28,
-    FMT_A8R3G3B2 = 29,
-    FMT_X4R4G4B4 = 30,
-    FMT_A2B10G10R10 = 31,
-    FMT_A8B8G8R8 = 32,
-    FMT_X8B8G8R8 = 33,
-    FMT_G16R16 = 34,
-    FMT_A2R10G10B10 = 35,
-    FMT_A16B16G16R16 = 36,
-    FMT_A8P8 = 40,
-    FMT_P8 = 41,
-    FMT_L8 = 50,
-    FMT_A8L8 = 51,
-    FMT_A4L4 = 52,
-    FMT_V8U8 = 60,
-    FMT_L6V5U5 = 61,
-    FMT_X8L8V8U8 = 62,
-    FMT_Q8W8V8U8 = 63,
-    FMT_V16U16 = 64,
-    FMT_A2W10V10U10 = 67,
-    FMT_D16_LOCKABLE = 70,
-    FMT_D32 = 71,
-    FMT_D15S1 = 73,
-    FMT_D24S8 = 75,
-    FMT_D24X8 = 77,
-    FMT_D24X4S4 = 79,
-    FMT_D16 = 80,
-    FMT_L16 = 81,
-    FMT_D32F_LOCKABLE = 82,
-    FMT_D24FS8 = 83,
-    FMT_INDEX16 = 101,
-    FMT_INDEX32 = 102,
-    FMT_Q16W16V16U16 = 110,
-    FMT_R16F = 111,
-    FMT_G16R16F = 112,
-    FMT_A16B16G16R16F = 113,
-    FMT_R32F = 114,
-    FMT_G32R32F = 115,
-    FMT_A32B32G32R32F = 116,
-    FMT_DXT1 = MakeFourCC('D', 'X', 'T', '1'),
-    FMT_DXT2 = MakeFourCC('D', 'X', 'T', '2'),
-    FMT_DXT3 = MakeFourCC('D', 'X', 'T', '3'),
-    FMT_DXT4 = MakeFourCC('D', 'X', 'T', '4'),
-    FMT_DXT5 = MakeFourCC('D', 'X', 'T', '5'),
-};
+// Device formats are the system's pixel formats (TQFMT_A8R8G8B8, ... in platform/TQPixelFormat.h).
+using enum Tolvark::Platform::TQPixelFormat;
 
 enum Usage : uint32_t {
     USAGE_RENDERTARGET = 0x1,

@@ -91,17 +91,17 @@ inline constexpr uint32_t kPresentIntervalImmediate = 0x80000000u;
 struct PresentParameters {
     uint32_t backBufferWidth = 640;
     uint32_t backBufferHeight = 480;
-    uint32_t backBufferFormat = FMT_X8R8G8B8;
+    uint32_t backBufferFormat = TQFMT_X8R8G8B8;
     uint32_t multiSampleType = MULTISAMPLE_NONE;
     uint32_t multiSampleQuality = 0;
     bool windowed = true;
     bool enableAutoDepthStencil = true;
-    uint32_t autoDepthStencilFormat = FMT_D24S8;
+    uint32_t autoDepthStencilFormat = TQFMT_D24S8;
     uint32_t presentationInterval = 0;
 };
 
 struct SurfaceDesc {
-    uint32_t format = FMT_UNKNOWN;
+    uint32_t format = TQFMT_UNKNOWN;
     uint32_t usage = 0;
     uint32_t pool = POOL_DEFAULT;
     uint32_t multiSampleType = MULTISAMPLE_NONE;

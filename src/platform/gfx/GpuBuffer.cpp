@@ -1,7 +1,7 @@
 #include "platform/gfx/GpuBuffer.h"
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/GlUtil.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 

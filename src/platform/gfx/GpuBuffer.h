@@ -5,7 +5,6 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Resource.h"
 
-#include <epoxy/gl.h>
 #include <vector>
 
 namespace pallomir::gfx {
@@ -21,7 +20,7 @@ public:
     uint32_t Length() const { return uint32_t(m_data.size()); }
     uint32_t Usage() const { return m_usage; }
     uint32_t PoolKind() const { return m_pool; }
-    GLuint Name() const { return m_name; }
+    unsigned Name() const { return m_name; }
     // The system-memory copy, as the device draws it for immediate-mode draws and tests.
     const uint8_t* Data() const { return m_data.data(); }
 
@@ -30,12 +29,12 @@ protected:
     bool Created() const { return m_name != 0; }
 
 private:
-    GLenum GlUsage() const;
+    unsigned GlUsage() const;
 
     std::vector<uint8_t> m_data;
     uint32_t m_usage;
     uint32_t m_pool;
-    GLuint m_name = 0;
+    unsigned m_name = 0;
     int m_lockCount = 0;
     uint32_t m_dirtyBegin = 0;
     uint32_t m_dirtyEnd = 0;
@@ -62,7 +61,7 @@ public:
     {
     }
     uint32_t Format() const { return m_format; }
-    uint32_t IndexSize() const { return m_format == FMT_INDEX32 ? 4 : 2; }
+    uint32_t IndexSize() const { return m_format == TQFMT_INDEX32 ? 4 : 2; }
     bool IsValid() const { return Created(); }
 
 private:

@@ -1,18 +1,13 @@
 #pragma once
-// How each device format is stored in OpenGL: internal format, upload format and type,
-// the channel swizzle that makes sampling return what the original format returns, and
+// What the device does with each format: whether it can store it and render into it, and
 // the memory layout a lock hands out (bytes per pixel, or per 4x4 block when compressed).
+// How a format is stored in OpenGL is the implementation's (gl/GlPixelFormat.h).
 #include <cstdint>
-#include <epoxy/gl.h>
 
 namespace pallomir::gfx {
 
 struct PixelFormat {
     bool supported = false;
-    GLenum internalFormat = 0;
-    GLenum uploadFormat = 0;
-    GLenum uploadType = 0;
-    GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     uint32_t bytesPerPixel = 0; // per block when compressed
     bool compressed = false;
     bool depth = false;

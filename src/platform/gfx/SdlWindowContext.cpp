@@ -1,6 +1,11 @@
 #include "platform/gfx/SdlWindowContext.h"
 
+#include <SDL.h>
+#include <type_traits>
+
 namespace pallomir::gfx {
+
+static_assert(std::is_same_v<SDL_GLContext, void*>, "the header holds the context as void*");
 
 std::unique_ptr<SdlWindowContext> SdlWindowContext::Create(SDL_Window* window, std::string* error)
 {

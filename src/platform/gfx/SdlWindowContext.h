@@ -1,7 +1,8 @@
 #pragma once
 #include "platform/gfx/GlContext.h"
 
-#include <SDL.h>
+// SDL's own declaration of its window type, so that users of this header need not parse SDL.
+struct SDL_Window;
 
 namespace pallomir::gfx {
 
@@ -22,10 +23,11 @@ public:
     void SetSwapInterval(int interval) override;
 
 private:
-    SdlWindowContext(SDL_Window* window, SDL_GLContext context) : m_window(window), m_context(context) {}
+    // context is an SDL_GLContext (which SDL defines as void*).
+    SdlWindowContext(SDL_Window* window, void* context) : m_window(window), m_context(context) {}
 
     SDL_Window* m_window;
-    SDL_GLContext m_context;
+    void* m_context;
 };
 
 } // namespace pallomir::gfx

@@ -1,6 +1,7 @@
 #include "platform/gfx/Shader.h"
 
 #include "platform/gfx/Device.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <atomic>
 #include <cctype>
@@ -101,26 +102,6 @@ std::string ColourOutput(const std::string& source)
 }
 
 } // namespace
-
-GLuint CompileGlsl(GLenum type, const std::string& source, std::string* log)
-{
-    GLuint object = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(object, 1, &text, nullptr);
-    glCompileShader(object);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
-    if (ok) return object;
-    if (log) {
-        GLint length = 0;
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-        std::string text(size_t(length > 0 ? length : 1), '\0');
-        glGetShaderInfoLog(object, GLsizei(text.size()), nullptr, text.data());
-        *log = text.c_str();
-    }
-    glDeleteShader(object);
-    return 0;
-}
 
 std::string WrapVertexProgram(const std::string& source, bool depthZeroToOne, std::string* log)
 {

@@ -4,7 +4,6 @@
 // for vertex programs, alpha test for pixel programs).
 #include "platform/gfx/Resource.h"
 
-#include <epoxy/gl.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +27,7 @@ public:
 
     bool IsValid() const { return m_object != 0; }
     Stage GetStage() const { return m_stage; }
-    GLuint Object() const { return m_object; }
+    unsigned Object() const { return m_object; }
     const std::string& Log() const { return m_log; }
     const std::string& Source() const { return m_source; }
     const std::vector<std::pair<std::string, int>>& Samplers() const { return m_samplers; }
@@ -36,15 +35,13 @@ public:
 
 private:
     Stage m_stage;
-    GLuint m_object = 0;
+    unsigned m_object = 0;
     std::string m_source;
     std::string m_log;
     std::vector<std::pair<std::string, int>> m_samplers;
     unsigned m_id;
 };
 
-// Compiles one GLSL shader object; 0 with the compiler's text in log on failure.
-GLuint CompileGlsl(GLenum type, const std::string& source, std::string* log);
 // Wraps a user program's main (see Shader); empty with a reason in log when the source has
 // no main (or, for a pixel program, no colour output).
 std::string WrapVertexProgram(const std::string& source, bool depthZeroToOne, std::string* log);

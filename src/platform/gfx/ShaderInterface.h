@@ -7,7 +7,8 @@
 //   v_COLOR0, v_COLOR1, v_TEXCOORD0 ... v_TEXCOORD7, so that any vertex program pairs
 //   with any pixel program, including the fixed-function ones;
 // - samplers are named pm_s0 ... pm_s15 and read texture stage (sampler) n, or are given
-//   with their stage in Shader::Options::samplers;
+//   with their stage in Shader::Options::samplers; pm_s16 ... pm_s19 read the vertex
+//   samplers (numbers 257 ... 260, see kVertexSamplerBase);
 // - constant registers live in two uniform blocks that a program declares by including
 //   kVertexConstantsGlsl / kPixelConstantsGlsl: vs_c[256], vs_i[16], vs_b[16] (x holds
 //   the flag) and ps_c, ps_i, ps_b likewise;

@@ -1,8 +1,9 @@
 #include "platform/gfx/Surface.h"
 
-#include "platform/gfx/GlUtil.h"
 #include "platform/gfx/PixelFormat.h"
 #include "platform/gfx/Texture.h"
+#include "platform/gfx/gl/GlPixelFormat.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 namespace pallomir::gfx {
 
@@ -10,16 +11,16 @@ Surface::Surface(Device& device, const SurfaceDesc& desc, bool /*lockable*/) : R
 {
     const PixelFormat& pixel = LookupPixelFormat(desc.format);
     if (!pixel.supported || !pixel.renderable || desc.width == 0 || desc.height == 0) return;
+    const GLenum internalFormat = LookupGlPixelFormat(desc.format).internalFormat;
     GlDrainErrors();
     glGenRenderbuffers(1, &m_renderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, m_renderbuffer);
     const GLsizei samples = desc.multiSampleType >= 2 ? GLsizei(desc.multiSampleType) : 0;
     if (samples > 0)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, pixel.internalFormat, GLsizei(desc.width),
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internalFormat, GLsizei(desc.width),
                                          GLsizei(desc.height));
     else
-        glRenderbufferStorage(GL_RENDERBUFFER, pixel.internalFormat, GLsizei(desc.width),
-                              GLsizei(desc.height));
+        glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, GLsizei(desc.width), GLsizei(desc.height));
     if (glGetError() != GL_NO_ERROR) {
         glDeleteRenderbuffers(1, &m_renderbuffer);
         m_renderbuffer = 0;

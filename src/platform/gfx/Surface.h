@@ -5,8 +5,6 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Resource.h"
 
-#include <epoxy/gl.h>
-
 namespace pallomir::gfx {
 
 class Texture;
@@ -23,7 +21,7 @@ public:
     Texture* Container() const { return m_container; }
     uint32_t Face() const { return m_face; }
     uint32_t Level() const { return m_level; }
-    GLuint Renderbuffer() const { return m_renderbuffer; }
+    unsigned Renderbuffer() const { return m_renderbuffer; }
     bool IsValid() const { return m_container || m_renderbuffer; }
     bool IsDepth() const;
     bool HasStencil() const;
@@ -32,15 +30,16 @@ public:
     HResult LockRect(LockedRect* locked, const Rect* rect, uint32_t flags);
     HResult UnlockRect();
 
-    // Attaches this surface to the bound draw or read framebuffer at the given point.
-    void Attach(GLenum framebufferTarget, GLenum attachment) const;
+    // Attaches this surface to the bound draw or read framebuffer (GL target and attachment
+    // point).
+    void Attach(unsigned framebufferTarget, unsigned attachment) const;
 
 private:
     SurfaceDesc m_desc;
     Texture* m_container = nullptr;
     uint32_t m_face = 0;
     uint32_t m_level = 0;
-    GLuint m_renderbuffer = 0;
+    unsigned m_renderbuffer = 0;
 };
 
 } // namespace pallomir::gfx

@@ -1,7 +1,8 @@
 #include "platform/gfx/Texture.h"
 
 #include "platform/gfx/Device.h"
-#include "platform/gfx/GlUtil.h"
+#include "platform/gfx/gl/GlPixelFormat.h"
+#include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
 
@@ -22,7 +23,8 @@ uint32_t FullChain(uint32_t width, uint32_t height)
 Texture::Texture(Device& device, Kind kind, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                  uint32_t format, uint32_t pool)
     : Resource(device), m_kind(kind), m_width(width), m_height(height), m_levels(levels), m_usage(usage),
-      m_format(format), m_pool(pool), m_pixel(LookupPixelFormat(format))
+      m_format(Tolvark::Platform::TQPixelFormat(format)), m_pool(pool), m_pixel(LookupPixelFormat(format)),
+      m_glFormat(LookupGlPixelFormat(format))
 {
     if (width == 0 || height == 0 || !m_pixel.supported || m_pixel.depth) return;
     if ((usage & USAGE_RENDERTARGET) && !m_pixel.renderable) return;
@@ -54,6 +56,11 @@ uint32_t Texture::LevelHeight(uint32_t level) const
     return std::max(1u, m_height >> level);
 }
 
+unsigned Texture::Target() const
+{
+    return IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+}
+
 GLenum Texture::FaceTarget(uint32_t face) const
 {
     return IsCube() ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
@@ -66,17 +73,17 @@ bool Texture::AllocateStorage()
     ScratchTextureBinding binding(Target(), m_name);
     glTexParameteri(Target(), GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(Target(), GL_TEXTURE_MAX_LEVEL, GLint(m_levels - 1));
-    glTexParameteriv(Target(), GL_TEXTURE_SWIZZLE_RGBA, m_pixel.swizzle);
+    glTexParameteriv(Target(), GL_TEXTURE_SWIZZLE_RGBA, m_glFormat.swizzle);
     for (uint32_t face = 0; face < FaceCount(); ++face)
         for (uint32_t level = 0; level < m_levels; ++level) {
             const uint32_t w = LevelWidth(level), h = LevelHeight(level);
             if (m_pixel.compressed) {
                 std::vector<uint8_t> zeros(m_pixel.LevelSize(w, h), 0);
-                glCompressedTexImage2D(FaceTarget(face), GLint(level), m_pixel.internalFormat, GLsizei(w),
+                glCompressedTexImage2D(FaceTarget(face), GLint(level), m_glFormat.internalFormat, GLsizei(w),
                                        GLsizei(h), 0, GLsizei(zeros.size()), zeros.data());
             } else {
-                glTexImage2D(FaceTarget(face), GLint(level), GLint(m_pixel.internalFormat), GLsizei(w),
-                             GLsizei(h), 0, m_pixel.uploadFormat, m_pixel.uploadType, nullptr);
+                glTexImage2D(FaceTarget(face), GLint(level), GLint(m_glFormat.internalFormat), GLsizei(w),
+                             GLsizei(h), 0, m_glFormat.uploadFormat, m_glFormat.uploadType, nullptr);
             }
         }
     if (glGetError() != GL_NO_ERROR) {
@@ -149,14 +156,14 @@ void Texture::Upload(uint32_t face, uint32_t level, const LevelData& data)
     PixelStoreScope store(w);
     if (m_pixel.compressed) {
         glCompressedTexSubImage2D(FaceTarget(face), GLint(level), 0, 0, GLsizei(w), GLsizei(h),
-                                  m_pixel.internalFormat, GLsizei(data.bytes.size()), data.bytes.data());
+                                  m_glFormat.internalFormat, GLsizei(data.bytes.size()), data.bytes.data());
         return;
     }
     const Rect& r = data.rect;
     const uint8_t* first =
         data.bytes.data() + uint32_t(r.top) * m_pixel.Pitch(w) + uint32_t(r.left) * m_pixel.bytesPerPixel;
     glTexSubImage2D(FaceTarget(face), GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
-                    m_pixel.uploadFormat, m_pixel.uploadType, first);
+                    m_glFormat.uploadFormat, m_glFormat.uploadType, first);
 }
 
 void Texture::GenerateMipSubLevels()

@@ -8,11 +8,12 @@
 #include "platform/gfx/Resource.h"
 #include "platform/gfx/Surface.h"
 
-#include <epoxy/gl.h>
 #include <memory>
 #include <vector>
 
 namespace pallomir::gfx {
+
+struct GlPixelFormat;
 
 class Texture : public Resource {
 public:
@@ -26,12 +27,13 @@ public:
     bool IsValid() const { return m_name != 0; }
     Kind GetKind() const { return m_kind; }
     bool IsCube() const { return m_kind == Kind::Cube; }
-    GLenum Target() const { return IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D; }
-    GLuint Name() const { return m_name; }
+    // The GL texture target (GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP) and the texture name.
+    unsigned Target() const;
+    unsigned Name() const { return m_name; }
     uint32_t Width() const { return m_width; }
     uint32_t Height() const { return m_height; }
     uint32_t LevelCount() const { return m_levels; }
-    uint32_t Format() const { return m_format; }
+    Tolvark::Platform::TQPixelFormat Format() const { return m_format; }
     uint32_t Usage() const { return m_usage; }
     uint32_t PoolKind() const { return m_pool; }
     bool IsRenderTarget() const { return (m_usage & USAGE_RENDERTARGET) != 0; }
@@ -64,7 +66,7 @@ private:
     uint32_t LevelWidth(uint32_t level) const;
     uint32_t LevelHeight(uint32_t level) const;
     LevelData& Data(uint32_t face, uint32_t level) { return m_data[face * m_levels + level]; }
-    GLenum FaceTarget(uint32_t face) const;
+    unsigned FaceTarget(uint32_t face) const;
     bool AllocateStorage();
     void Upload(uint32_t face, uint32_t level, const LevelData& data);
 
@@ -73,10 +75,11 @@ private:
     uint32_t m_height;
     uint32_t m_levels;
     uint32_t m_usage;
-    uint32_t m_format;
+    Tolvark::Platform::TQPixelFormat m_format;
     uint32_t m_pool;
     const PixelFormat& m_pixel;
-    GLuint m_name = 0;
+    const GlPixelFormat& m_glFormat;
+    unsigned m_name = 0;
     std::vector<LevelData> m_data;
     std::vector<std::unique_ptr<Surface>> m_surfaces;
 };

@@ -5,7 +5,6 @@
 #include "platform/gfx/GfxTypes.h"
 #include "platform/gfx/Resource.h"
 
-#include <epoxy/gl.h>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "platform/image/TQDdsReader.h"
 
+#include "platform/TQFourCC.h"
+
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -53,15 +55,11 @@ std::string Hex(std::uint32_t value)
     return text;
 }
 
-std::string FourCCText(std::uint32_t code)
+// 'DXT1' in quotes, or the number when the code is not text.
+std::string QuotedFourCC(std::uint32_t code)
 {
-    std::string text;
-    for (int i = 0; i < 4; ++i) {
-        const char c = static_cast<char>((code >> (8 * i)) & 0xFF);
-        if (c < 32 || c > 126) return std::to_string(code);
-        text += c;
-    }
-    return "'" + text + "'";
+    const std::string text = TQFourCCText(code);
+    return text.empty() ? std::to_string(code) : "'" + text + "'";
 }
 
 // How the pixel data of the file becomes surfaces.
@@ -105,7 +103,7 @@ std::optional<Layout> CompressedLayout(std::uint32_t fourCC, std::string& error)
     case TQFMT_DXT4:
     case TQFMT_DXT5: {
         Layout layout;
-        layout.format = static_cast<TQImageFormat>(fourCC);
+        layout.format = TQFindPixelFormat(fourCC)->format;
         layout.sourceUnitBytes = TQFormatUnitBytes(layout.format);
         layout.hasAlpha = fourCC != TQFMT_DXT1;
         return layout;
@@ -114,7 +112,7 @@ std::optional<Layout> CompressedLayout(std::uint32_t fourCC, std::string& error)
         error = "DDS files with the extended DX10 header are not supported";
         return std::nullopt;
     default:
-        error = "unsupported DDS pixel format " + FourCCText(fourCC);
+        error = "unsupported DDS pixel format " + QuotedFourCC(fourCC);
         return std::nullopt;
     }
 }

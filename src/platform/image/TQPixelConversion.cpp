@@ -21,7 +21,8 @@ void Store(std::uint8_t* out, std::uint8_t r, std::uint8_t g, std::uint8_t b, st
     out[3] = a;
 }
 
-void ConvertPixel(TQImageFormat format, const std::uint8_t* in, std::uint8_t* out)
+// False for formats this layer does not read.
+bool ConvertPixel(TQImageFormat format, const std::uint8_t* in, std::uint8_t* out)
 {
     const std::uint32_t w =
         static_cast<std::uint32_t>(in[0]) | (TQFormatUnitBytes(format) > 1 ? in[1] << 8 : 0);
@@ -56,8 +57,9 @@ void ConvertPixel(TQImageFormat format, const std::uint8_t* in, std::uint8_t* ou
         Store(out, in[0], in[0], in[0], in[1]);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
 } // namespace
@@ -77,9 +79,11 @@ bool TQConvertSurfaceToArgb(TQImageFormat format, const TQSurface& in, TQSurface
     for (std::uint32_t y = 0; y < in.height; ++y) {
         const std::uint8_t* source = in.Row(y);
         std::uint8_t* target = result.Row(y);
-        for (std::uint32_t x = 0; x < in.width; ++x)
-            ConvertPixel(format, source + static_cast<std::size_t>(x) * unit,
-                         target + static_cast<std::size_t>(x) * 4);
+        for (std::uint32_t x = 0; x < in.width; ++x) {
+            if (!ConvertPixel(format, source + static_cast<std::size_t>(x) * unit,
+                              target + static_cast<std::size_t>(x) * 4))
+                return false;
+        }
     }
     out = std::move(result);
     return true;

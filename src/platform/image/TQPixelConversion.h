@@ -8,8 +8,8 @@ namespace Tolvark::Platform {
 
 TQImageResult TQConvertToArgb(const CTQImage& image);
 
-// One surface of `format` into a 32-bit surface; false when the format is unknown or the
-// surface holds fewer bytes than its size needs.
+// One surface of `format` into a 32-bit surface; false when this layer does not read the
+// format or the surface holds fewer bytes than its size needs.
 bool TQConvertSurfaceToArgb(TQImageFormat format, const TQSurface& in, TQSurface& out);
 
 } // namespace Tolvark::Platform

@@ -1,11 +1,6 @@
 #include "platform/video/CTQAvCodecCompressor.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/error.h>
-#include <libavutil/rational.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video/CTQAvCodecLibrary.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +9,9 @@ extern "C" {
 namespace Tolvark::Platform {
 
 struct CTQAvCodecCompressor::Codec {
+    explicit Codec(const CTQAvCodecLibrary& library) : av(library) {}
+
+    const CTQAvCodecLibrary& av;
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
@@ -22,19 +20,19 @@ struct CTQAvCodecCompressor::Codec {
 
     ~Codec()
     {
-        sws_freeContext(scaler);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        avcodec_free_context(&context);
+        av.sws_freeContext(scaler);
+        av.av_packet_free(&packet);
+        av.av_frame_free(&frame);
+        av.avcodec_free_context(&context);
     }
 };
 
 namespace {
 
-std::string AvErrorText(int code)
+std::string AvErrorText(const CTQAvCodecLibrary& av, int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    av.av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -76,16 +74,20 @@ bool CTQAvCodecCompressor::Begin(const TQBitmapInfoHeader& input, std::uint32_t 
     if (input.bitCount != 24 || input.compression != TQ_BI_RGB || input.width <= 0 || input.height == 0 ||
         rate == 0 || scale == 0)
         return fail("the compressor takes 24-bit uncompressed frames");
-    const AVCodec* codec = avcodec_find_encoder(static_cast<AVCodecID>(m_iCodecId));
+    std::string unavailable;
+    const CTQAvCodecLibrary* library = CTQAvCodecLibrary::Shared(&unavailable);
+    if (!library) return fail(unavailable);
+    const CTQAvCodecLibrary& av = *library;
+    const AVCodec* codec = av.avcodec_find_encoder(static_cast<AVCodecID>(m_iCodecId));
     if (!codec) return fail("libavcodec has no such encoder");
 
-    auto state = std::make_unique<Codec>();
-    AVCodecContext* c = state->context = avcodec_alloc_context3(codec);
+    auto state = std::make_unique<Codec>(av);
+    AVCodecContext* c = state->context = av.avcodec_alloc_context3(codec);
     if (!c) return fail("out of memory");
     c->width = input.width;
     c->height = std::abs(input.height);
     int num = 0, den = 0;
-    av_reduce(&num, &den, scale, rate, INT32_MAX);
+    av.av_reduce(&num, &den, scale, rate, INT32_MAX);
     c->time_base = {num, den};
     c->framerate = {den, num};
     c->pix_fmt = PictureFormatFor(codec);
@@ -98,26 +100,26 @@ bool CTQAvCodecCompressor::Begin(const TQBitmapInfoHeader& input, std::uint32_t 
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = FF_QP2LAMBDA * QuantiserFor(m_iQuality);
     }
-    if (const int rc = avcodec_open2(c, codec, nullptr); rc < 0)
-        return fail("cannot open the encoder: " + AvErrorText(rc));
+    if (const int rc = av.avcodec_open2(c, codec, nullptr); rc < 0)
+        return fail("cannot open the encoder: " + AvErrorText(av, rc));
 
-    state->frame = av_frame_alloc();
-    state->packet = av_packet_alloc();
+    state->frame = av.av_frame_alloc();
+    state->packet = av.av_packet_alloc();
     if (!state->frame || !state->packet) return fail("out of memory");
     state->frame->format = c->pix_fmt;
     state->frame->width = c->width;
     state->frame->height = c->height;
-    if (av_frame_get_buffer(state->frame, 0) < 0) return fail("out of memory");
+    if (av.av_frame_get_buffer(state->frame, 0) < 0) return fail("out of memory");
     // The full-range "J" formats have the memory layout of the plain ones; the range is set
     // below (the converter no longer takes the "J" names).
     const AVPixelFormat converted = yuv ? AV_PIX_FMT_YUV420P : c->pix_fmt;
-    state->scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_BGR24, c->width, c->height, converted,
-                                   SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    state->scaler = av.sws_getContext(c->width, c->height, AV_PIX_FMT_BGR24, c->width, c->height, converted,
+                                      SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!state->scaler) return fail("no conversion into the encoder's picture format");
     if (yuv) {
         // Full-range output, as JPEG pictures are.
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(state->scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
+        const int* coefficients = av.sws_getCoefficients(SWS_CS_ITU601);
+        av.sws_setColorspaceDetails(state->scaler, coefficients, 1, coefficients, 1, 0, 1 << 16, 1 << 16);
     }
 
     TQBitmapInfoHeader out = input;
@@ -157,17 +159,18 @@ bool CTQAvCodecCompressor::Compress(const std::uint8_t* frame, std::uint32_t byt
         source = frame + static_cast<std::ptrdiff_t>(height - 1) * stride;
         sourceStride = -stride;
     }
+    const CTQAvCodecLibrary& av = m_codec->av;
     AVFrame* picture = m_codec->frame;
-    if (av_frame_make_writable(picture) < 0) return false;
-    sws_scale(m_codec->scaler, &source, &sourceStride, 0, height, picture->data, picture->linesize);
+    if (av.av_frame_make_writable(picture) < 0) return false;
+    av.sws_scale(m_codec->scaler, &source, &sourceStride, 0, height, picture->data, picture->linesize);
     picture->pts = m_codec->pts++;
-    if (avcodec_send_frame(m_codec->context, picture) < 0) return false;
-    const int rc = avcodec_receive_packet(m_codec->context, m_codec->packet);
+    if (av.avcodec_send_frame(m_codec->context, picture) < 0) return false;
+    const int rc = av.avcodec_receive_packet(m_codec->context, m_codec->packet);
     if (rc == AVERROR(EAGAIN)) return true;
     if (rc < 0) return false;
     packet->assign(m_codec->packet->data, m_codec->packet->data + m_codec->packet->size);
     *keyFrame = (m_codec->packet->flags & AV_PKT_FLAG_KEY) != 0;
-    av_packet_unref(m_codec->packet);
+    av.av_packet_unref(m_codec->packet);
     return true;
 }
 

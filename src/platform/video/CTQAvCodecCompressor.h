@@ -1,6 +1,8 @@
 #pragma once
 // A compressor on libavcodec: converts the bottom-up BGR frames with libswscale into the
-// codec's picture format and encodes each one into one packet.
+// codec's picture format and encodes each one into one packet. The libraries are loaded when
+// the first compressor begins (see CTQAvCodecLibrary); Begin fails with the reason when they
+// are missing.
 #include "platform/video/ITQVideoCompressor.h"
 
 #include <memory>

@@ -1,6 +1,8 @@
 #include "platform/video/TQVideoCompressors.h"
 
+#include "platform/TQFourCC.h"
 #include "platform/video/CTQAvCodecCompressor.h"
+#include "platform/video/CTQAvCodecLibrary.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,18 +11,6 @@ extern "C" {
 #include <strings.h>
 
 namespace Tolvark::Platform {
-
-namespace {
-
-std::string FourCCText(std::uint32_t code)
-{
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        text[static_cast<std::size_t>(i)] = static_cast<char>((code >> (8 * i)) & 0xFF);
-    return text;
-}
-
-} // namespace
 
 const std::vector<TQVideoCompressorInfo>& TQVideoCompressorList()
 {
@@ -34,18 +24,24 @@ const std::vector<TQVideoCompressorInfo>& TQVideoCompressorList()
 
 bool TQFindVideoCompressor(const std::string& name, std::uint32_t* fourCC)
 {
-    if (name.empty() || strcasecmp(name.c_str(), FourCCText(TQ_CODEC_DIB).c_str()) == 0) {
+    if (name.empty() || strcasecmp(name.c_str(), TQFourCCText(TQ_CODEC_DIB).c_str()) == 0) {
         *fourCC = 0;
         return true;
     }
     for (const TQVideoCompressorInfo& info : TQVideoCompressorList()) {
         if (strcasecmp(name.c_str(), info.name) == 0 ||
-            (info.fourCC != 0 && strcasecmp(name.c_str(), FourCCText(info.fourCC).c_str()) == 0)) {
+            (info.fourCC != 0 && strcasecmp(name.c_str(), TQFourCCText(info.fourCC).c_str()) == 0)) {
             *fourCC = info.fourCC;
             return true;
         }
     }
     return false;
+}
+
+bool TQVideoCompressorAvailable(std::uint32_t fourCC, std::string* why)
+{
+    if (fourCC == 0 || fourCC == TQ_CODEC_DIB) return true;
+    return CTQAvCodecLibrary::Shared(why) != nullptr;
 }
 
 std::unique_ptr<ITQVideoCompressor> TQCreateVideoCompressor(std::uint32_t fourCC, std::int32_t quality)

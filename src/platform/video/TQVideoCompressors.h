@@ -26,6 +26,11 @@ const std::vector<TQVideoCompressorInfo>& TQVideoCompressorList();
 // nothing of that name exists.
 bool TQFindVideoCompressor(const std::string& name, std::uint32_t* fourCC);
 
+// Whether frames can be compressed with the code: the compressors' libraries are loaded on
+// first use, and a machine may lack them. When they are missing, *why says which and how to
+// get them.
+bool TQVideoCompressorAvailable(std::uint32_t fourCC, std::string* why);
+
 // A compressor for a code; null for uncompressed and unknown codes. `quality` runs from 0
 // to 10000, -1 for the codec's default; lossless codecs ignore it.
 std::unique_ptr<ITQVideoCompressor> TQCreateVideoCompressor(std::uint32_t fourCC, std::int32_t quality);

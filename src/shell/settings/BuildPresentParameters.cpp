@@ -14,7 +14,7 @@ D3DPresentParameters BuildPresentParameters(const DisplaySettings& settings, SDL
         pp.BackBufferHeight = settings.Fullscreen_DisplayMode.Height;
     }
     const D3DDeviceCombo* combo = settings.DeviceCombo();
-    pp.BackBufferFormat = combo ? combo->BackBufferFormat : D3DFMT_UNKNOWN;
+    pp.BackBufferFormat = combo ? combo->BackBufferFormat : TQFMT_UNKNOWN;
     pp.BackBufferCount = 0;
     pp.MultiSampleType = settings.MultisampleType();
     pp.MultiSampleQuality = settings.MultisampleQuality();

@@ -15,7 +15,7 @@ struct DisplaySettings {
     const D3DDeviceInfo* pWindowed_DeviceInfo = nullptr;
     const D3DDeviceCombo* pWindowed_DeviceCombo = nullptr;
     D3DDISPLAYMODE Windowed_DisplayMode; // the adapter's desktop mode
-    D3DFORMAT Windowed_DepthStencilBufferFormat = D3DFMT_UNKNOWN;
+    D3DFORMAT Windowed_DepthStencilBufferFormat = TQFMT_UNKNOWN;
     D3DMULTISAMPLE_TYPE Windowed_MultisampleType = D3DMULTISAMPLE_NONE;
     std::uint32_t Windowed_MultisampleQuality = 0;
     VertexProcessingType Windowed_VertexProcessingType = HARDWARE_VP;
@@ -27,7 +27,7 @@ struct DisplaySettings {
     const D3DDeviceInfo* pFullscreen_DeviceInfo = nullptr;
     const D3DDeviceCombo* pFullscreen_DeviceCombo = nullptr;
     D3DDISPLAYMODE Fullscreen_DisplayMode; // the mode switched to
-    D3DFORMAT Fullscreen_DepthStencilBufferFormat = D3DFMT_UNKNOWN;
+    D3DFORMAT Fullscreen_DepthStencilBufferFormat = TQFMT_UNKNOWN;
     D3DMULTISAMPLE_TYPE Fullscreen_MultisampleType = D3DMULTISAMPLE_NONE;
     std::uint32_t Fullscreen_MultisampleQuality = 0;
     VertexProcessingType Fullscreen_VertexProcessingType = HARDWARE_VP;

@@ -135,7 +135,7 @@ bool FindBestSettings(const DisplayEnumeration& enumeration, D3DMULTISAMPLE_TYPE
     settings.Windowed_Width = preferredWidth;
     settings.Windowed_Height = preferredHeight;
     if (enumeration.AppUsesDepthBuffer) {
-        settings.Windowed_DepthStencilBufferFormat = FirstOr(wc.DepthStencilFormatList, D3DFMT_UNKNOWN);
+        settings.Windowed_DepthStencilBufferFormat = FirstOr(wc.DepthStencilFormatList, TQFMT_UNKNOWN);
     }
     settings.Windowed_MultisampleType = preferredMultisample;
     const std::uint32_t levels = wc.QualityLevels(preferredMultisample);
@@ -153,7 +153,7 @@ bool FindBestSettings(const DisplayEnumeration& enumeration, D3DMULTISAMPLE_TYPE
     settings.pFullscreen_DeviceCombo = fullscreen.combo;
     settings.Fullscreen_DisplayMode = PickFullscreenMode(*fullscreen.adapter, fc.AdapterFormat, wanted);
     if (enumeration.AppUsesDepthBuffer) {
-        settings.Fullscreen_DepthStencilBufferFormat = FirstOr(fc.DepthStencilFormatList, D3DFMT_UNKNOWN);
+        settings.Fullscreen_DepthStencilBufferFormat = FirstOr(fc.DepthStencilFormatList, TQFMT_UNKNOWN);
     }
     settings.Fullscreen_MultisampleType = FirstOr(fc.MultiSampleTypeList, D3DMULTISAMPLE_NONE);
     settings.Fullscreen_MultisampleQuality = 0;

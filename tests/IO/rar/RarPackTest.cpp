@@ -43,12 +43,21 @@ bool HaveUnar()
     return std::system("command -v unar >/dev/null 2>&1") == 0;
 }
 
-int Pack(const std::vector<std::string>& args, std::string* errors = nullptr)
+int Pack(const std::vector<std::string>& args, std::string* errors = nullptr, std::string* output = nullptr)
 {
     std::ostringstream out, err;
     const int status = Tolvark::Tools::TQPackMain(args, out, err);
     if (errors) *errors = err.str();
+    if (output) *output = out.str();
     return status;
+}
+
+// The names of an ELF file's sections, as readelf lists them.
+std::string SectionList(const fs::path& file)
+{
+    const fs::path listing = file.string() + ".sections";
+    const std::string command = "readelf -S -W '" + file.string() + "' > '" + listing.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0 ? ReadFile(listing) : std::string();
 }
 
 std::string Slashes(std::string name)
@@ -171,6 +180,16 @@ TEST_F(PackCommands, FailuresNameTheFileOrMember)
     EXPECT_EQ(Pack({"extract", P("bad.rar"), P("out")}, &err), 1);
     EXPECT_NE(err.find("tune.wav"), std::string::npos) << err;
     EXPECT_EQ(ReadFile(Root() / "out/script.txt"), TextSample(4000));
+    // The damaged member's bytes are not left behind as if they were the file.
+    EXPECT_FALSE(fs::exists(Root() / "out/img/tune.wav"));
+
+    // The test command decodes every member and checks it, writing nothing.
+    std::string report;
+    EXPECT_EQ(Pack({"test", P("a.rar")}, &err, &report), 0) << err;
+    EXPECT_NE(report.find(": 3 files intact"), std::string::npos) << report;
+    EXPECT_EQ(Pack({"test", P("bad.rar")}, &err, &report), 1);
+    EXPECT_NE(err.find("damaged img\\tune.wav"), std::string::npos) << err;
+    EXPECT_NE(report.find(": 2 files intact, 1 damaged"), std::string::npos) << report;
 }
 
 TEST_F(PackCommands, ExtractRefusesNamesLeavingTheTarget)
@@ -190,7 +209,8 @@ TEST_F(PackCommands, DemoAppendsTheArchiveAndItsLength)
 {
     WriteFile(Root() / "player", "#!/bin/sh\nexit 0\n");
     ASSERT_EQ(Pack({"create", P("d.rar"), P("demo/.")}), 0);
-    ASSERT_EQ(Pack({"demo", P("player"), P("d.rar"), P("out.bin")}), 0);
+    std::string report;
+    ASSERT_EQ(Pack({"demo", "--keep-symbols", P("player"), P("d.rar"), P("out.bin")}, nullptr, &report), 0);
     const std::string player = ReadFile(Root() / "player");
     const std::string archive = ReadFile(Root() / "d.rar");
     const std::string out = ReadFile(Root() / "out.bin");
@@ -202,7 +222,49 @@ TEST_F(PackCommands, DemoAppendsTheArchiveAndItsLength)
         length |= std::uint32_t(std::uint8_t(out[out.size() - 4 + i])) << (8 * i);
     EXPECT_EQ(length, archive.size());
     EXPECT_NE(fs::status(Root() / "out.bin").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_NE(report.find(std::to_string(out.size()) + " bytes"), std::string::npos) << report;
     std::string err;
-    EXPECT_EQ(Pack({"demo", P("player"), P("player"), P("out2.bin")}, &err), 1);
+    EXPECT_EQ(Pack({"demo", "--keep-symbols", P("player"), P("player"), P("out2.bin")}, &err), 1);
     EXPECT_NE(err.find("player"), std::string::npos);
+    // Without --keep-symbols the player must be a program strip understands; the error says
+    // how to pack it anyway.
+    EXPECT_EQ(Pack({"demo", P("player"), P("d.rar"), P("out3.bin")}, &err), 1);
+    EXPECT_NE(err.find("--keep-symbols"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(Root() / "out3.bin"));
+}
+
+// A finished demo holds a stripped copy of the player: no symbol table or debug information,
+// the player itself untouched. This test program, built with debug information, stands in
+// for the player.
+TEST_F(PackCommands, DemoStripsACopyOfThePlayerUnlessAskedToKeepSymbols)
+{
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    const fs::path player = Root() / "player";
+    fs::copy_file(self, player);
+    const std::string original = ReadFile(player);
+    ASSERT_NE(SectionList(player).find(".symtab"), std::string::npos);
+    ASSERT_EQ(Pack({"create", P("d.rar"), P("demo/.")}), 0);
+    const std::string archive = ReadFile(Root() / "d.rar");
+
+    std::string report, err;
+    ASSERT_EQ(Pack({"demo", P("player"), P("d.rar"), P("small")}, &err, &report), 0) << err;
+    const std::string small = ReadFile(Root() / "small");
+    const std::size_t stripped = small.size() - archive.size() - 4;
+    EXPECT_LT(stripped, original.size());
+    EXPECT_EQ(small.substr(0, 4), "\x7f"
+                                  "ELF");
+    EXPECT_EQ(small.substr(stripped, archive.size()), archive);
+    const std::string sections = SectionList(Root() / "small");
+    EXPECT_NE(sections.find(".dynsym"), std::string::npos) << sections;
+    EXPECT_EQ(sections.find(".symtab"), std::string::npos) << sections;
+    EXPECT_EQ(sections.find(".debug_"), std::string::npos) << sections;
+    EXPECT_EQ(ReadFile(player), original);
+    EXPECT_NE(report.find(std::to_string(small.size()) + " bytes (player " + std::to_string(stripped) +
+                          ", stripped from " + std::to_string(original.size())),
+              std::string::npos)
+        << report;
+
+    ASSERT_EQ(Pack({"demo", "--keep-symbols", P("player"), P("d.rar"), P("full")}, &err, &report), 0) << err;
+    EXPECT_EQ(ReadFile(Root() / "full").substr(0, original.size()), original);
+    EXPECT_NE(report.find("with symbols"), std::string::npos) << report;
 }

@@ -15,9 +15,7 @@ using Tolvark::IO::Rar::CTQRarExtractor;
 
 fs::path TestData(const std::string& relative)
 {
-    const fs::path viaHelper = SharedTestData(relative);
-    if (viaHelper.is_absolute() && fs::exists(viaHelper)) return viaHelper;
-    return fs::path(PALLOMIR_SOURCE_DIR) / "../shared/testdata" / relative;
+    return TestDataPath(relative);
 }
 
 std::string ReadTestData(const std::string& relative)

@@ -8,7 +8,7 @@
 
 namespace pallomir::test::rar {
 
-// A file of the shared archive test data (it lies beside the checkout).
+// A file of the repository's test data (tests/data).
 std::filesystem::path TestData(const std::string& relative);
 std::string ReadTestData(const std::string& relative);
 

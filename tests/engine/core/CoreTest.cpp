@@ -21,9 +21,9 @@ protected:
         D3DPresentParameters parameters;
         parameters.BackBufferWidth = width;
         parameters.BackBufferHeight = height;
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.BackBufferFormat = TQFMT_X8R8G8B8;
         parameters.EnableAutoDepthStencil = true;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        parameters.AutoDepthStencilFormat = TQFMT_D24S8;
         Core::Instance().SetAspectRatio(float(width) / float(height));
         return Core::Instance().TQInit(nullptr, parameters);
     }
@@ -115,7 +115,7 @@ TEST(CoreLetterbox, FitsA16To10PictureIntoTheBackBuffer)
         parameters.BackBufferWidth = c.width;
         parameters.BackBufferHeight = c.height;
         parameters.EnableAutoDepthStencil = true;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        parameters.AutoDepthStencilFormat = TQFMT_D24S8;
         Core& core = Core::Instance();
         core.SetAspectRatio(float(c.width) / float(c.height));
         ASSERT_EQ(core.TQInit(nullptr, parameters), S_OK);

@@ -6,7 +6,7 @@ using namespace quarn;
 
 namespace {
 
-D3DDISPLAYMODE Mode(std::uint32_t w, std::uint32_t h, std::uint32_t hz, D3DFORMAT f = D3DFMT_X8R8G8B8)
+D3DDISPLAYMODE Mode(std::uint32_t w, std::uint32_t h, std::uint32_t hz, D3DFORMAT f = TQFMT_X8R8G8B8)
 {
     D3DDISPLAYMODE mode;
     mode.Width = w;
@@ -30,7 +30,7 @@ TQDisplaySystem OneDisplay(std::uint32_t maxSamples = 4)
                      Mode(300, 200, 60),
                      Mode(640, 480, 0),
                      Mode(800, 600, 60),
-                     Mode(1024, 768, 60, D3DFMT_R5G6B5)};
+                     Mode(1024, 768, 60, TQFMT_R5G6B5)};
     system.Displays.push_back(display);
     return system;
 }
@@ -70,7 +70,7 @@ TEST(DisplayEnumerationTest, SixteenBitModesCountUnderTheDefaultRequirements)
     DisplayEnumeration e;
     ASSERT_EQ(e.Enumerate(OneDisplay()), S_OK);
     const auto& modes = e.AdapterInfoList[0]->DisplayModeList;
-    EXPECT_NE(std::find(modes.begin(), modes.end(), Mode(1024, 768, 60, D3DFMT_R5G6B5)), modes.end());
+    EXPECT_NE(std::find(modes.begin(), modes.end(), Mode(1024, 768, 60, TQFMT_R5G6B5)), modes.end());
     // Without a depth buffer the combos carry no depth formats.
     for (const auto& combo : e.AdapterInfoList[0]->DeviceInfoList[0]->DeviceComboList) {
         EXPECT_TRUE(combo->DepthStencilFormatList.empty());
@@ -88,13 +88,13 @@ TEST(DisplayEnumerationTest, BuildsOneHardwareDeviceWithFullscreenAndWindowedCom
     const auto& combos = devices[0]->DeviceComboList;
     ASSERT_EQ(combos.size(), 4u);
     const std::pair<D3DFORMAT, bool> expected[] = {
-        {D3DFMT_A8R8G8B8, false}, {D3DFMT_A8R8G8B8, true}, {D3DFMT_X8R8G8B8, false}, {D3DFMT_X8R8G8B8, true}};
+        {TQFMT_A8R8G8B8, false}, {TQFMT_A8R8G8B8, true}, {TQFMT_X8R8G8B8, false}, {TQFMT_X8R8G8B8, true}};
     for (std::size_t i = 0; i < combos.size(); ++i) {
         const D3DDeviceCombo& combo = *combos[i];
-        EXPECT_EQ(combo.AdapterFormat, D3DFMT_X8R8G8B8);
+        EXPECT_EQ(combo.AdapterFormat, TQFMT_X8R8G8B8);
         EXPECT_EQ(combo.BackBufferFormat, expected[i].first) << i;
         EXPECT_EQ(combo.IsWindowed, expected[i].second) << i;
-        EXPECT_EQ(combo.DepthStencilFormatList, std::vector<D3DFORMAT>{D3DFMT_D24S8});
+        EXPECT_EQ(combo.DepthStencilFormatList, std::vector<D3DFORMAT>{TQFMT_D24S8});
         EXPECT_EQ(combo.VertexProcessingTypeList, std::vector<VertexProcessingType>{HARDWARE_VP});
         EXPECT_TRUE(combo.DSMSConflictList.empty());
     }
@@ -134,8 +134,8 @@ TEST(DisplayEnumerationTest, AdaptersThatCannotMeetTheRequirementsAreDropped)
     TQDisplaySystem system = OneDisplay();
     TQDisplayDesc small;
     small.Name = "Tiny";
-    small.DesktopMode = Mode(1024, 768, 60, D3DFMT_R5G6B5);
-    small.Modes = {Mode(1024, 768, 60, D3DFMT_R5G6B5)};
+    small.DesktopMode = Mode(1024, 768, 60, TQFMT_R5G6B5);
+    small.Modes = {Mode(1024, 768, 60, TQFMT_R5G6B5)};
     system.Displays.insert(system.Displays.begin(), small);
 
     DisplayEnumeration e;
@@ -155,12 +155,12 @@ TEST(DisplayEnumerationTest, AdaptersThatCannotMeetTheRequirementsAreDropped)
 TEST(DisplayEnumerationTest, WindowedCombosNeedTheDesktopFormat)
 {
     TQDisplaySystem system = OneDisplay();
-    system.Displays[0].DesktopMode = Mode(1024, 768, 60, D3DFMT_R5G6B5);
+    system.Displays[0].DesktopMode = Mode(1024, 768, 60, TQFMT_R5G6B5);
     DisplayEnumeration e;
     ASSERT_EQ(e.Enumerate(system), S_OK);
     for (const auto& combo : e.AdapterInfoList[0]->DeviceInfoList[0]->DeviceComboList) {
         if (combo->IsWindowed) {
-            EXPECT_EQ(combo->AdapterFormat, D3DFMT_R5G6B5);
+            EXPECT_EQ(combo->AdapterFormat, TQFMT_R5G6B5);
         }
     }
     EXPECT_TRUE(e.AdapterInfoList[0]->DeviceInfoList[0]->HasWindowedCombo());

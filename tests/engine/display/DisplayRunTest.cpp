@@ -71,6 +71,16 @@ TEST(DisplayRun, ARecordingRunWritesA60FpsAviOfTheRenderedFrames)
     EXPECT_EQ(probe, "width=320|height=200|r_frame_rate=60/1|nb_frames=12\n");
 }
 
+TEST(DisplayRun, ARecordingThatCannotStartSaysSoInsteadOfBlamingTheDriver)
+{
+    Headless();
+    WriteFile("script.txt", "");
+    const auto r = RunPlayer({"-s", "-w", "-dim", "320", "200", "-i", "FILE", "script.txt", "-video",
+                              "--frames", "2", "--video-file", "missing-folder/demo.avi"});
+    EXPECT_NE(r.err.find("The recording could not start: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("update DirectX"), std::string::npos) << r.err;
+}
+
 TEST(DisplayRun, TheEditorsInitEngineKeepsAnExistingEngineAndDrawFrameDraws)
 {
     Headless();

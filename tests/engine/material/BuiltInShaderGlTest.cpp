@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ASSERT_EQ(core.TQInit(nullptr, OffscreenParameters(kSize, kSize, quarn::D3DFMT_A8R8G8B8)),
+        ASSERT_EQ(core.TQInit(nullptr, OffscreenParameters(kSize, kSize, quarn::TQFMT_A8R8G8B8)),
                   quarn::S_OK);
         core.TQSetDefaultStates();
         quarn::TextureManager::Instance();

@@ -22,7 +22,7 @@ protected:
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         const quarn::D3DPresentParameters parameters =
-            pallomir::test::OffscreenParameters(32, 20, quarn::D3DFMT_X8R8G8B8);
+            pallomir::test::OffscreenParameters(32, 20, quarn::TQFMT_X8R8G8B8);
         ASSERT_EQ(core.TQInit(nullptr, parameters), quarn::S_OK);
         quarn::TextureManager::Instance();
     }
@@ -94,7 +94,7 @@ class NamedTexture : public quarn::ITexture {
 public:
     NamedTexture(const char* name, bool cube) : ITexture(name)
     {
-        Adopt(quarn::Core::Instance().TQCreateTexture(4, 4, 1, gfx::FMT_A8R8G8B8));
+        Adopt(quarn::Core::Instance().TQCreateTexture(4, 4, 1, gfx::TQFMT_A8R8G8B8));
         m_byCube = cube ? 1 : 0;
     }
     bool Load() override { return true; }

@@ -153,8 +153,8 @@ public:
         : ITexture(name)
     {
         quarn::Core& core = quarn::Core::Instance();
-        auto texture =
-            cube ? core.TQCreateCubeTexture(size, 1) : core.TQCreateTexture(size, size, 1, gfx::FMT_A8R8G8B8);
+        auto texture = cube ? core.TQCreateCubeTexture(size, 1)
+                            : core.TQCreateTexture(size, size, 1, gfx::TQFMT_A8R8G8B8);
         for (int face = 0; face < (cube ? 6 : 1); ++face) {
             gfx::LockedRect locked;
             texture->LockRect(std::uint32_t(face), 0, &locked, nullptr, 0);
@@ -309,7 +309,7 @@ Sphere::Sphere()
     m_streams[6] = Buffer(weights);
     m_streams[7] = Buffer(bones);
     m_indices = quarn::Core::Instance().GetDevice()->CreateIndexBuffer(std::uint32_t(indices.size() * 2), 0,
-                                                                       gfx::FMT_INDEX16, gfx::POOL_MANAGED);
+                                                                       gfx::TQFMT_INDEX16, gfx::POOL_MANAGED);
     void* bits = nullptr;
     m_indices->Lock(0, 0, &bits, 0);
     std::memcpy(bits, indices.data(), indices.size() * 2);

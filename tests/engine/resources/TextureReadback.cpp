@@ -20,7 +20,7 @@ using quarn::S_OK;
 void EngineFixture::SetUp()
 {
     const quarn::D3DPresentParameters parameters =
-        pallomir::test::OffscreenParameters(64, 40, quarn::D3DFMT_X8R8G8B8);
+        pallomir::test::OffscreenParameters(64, 40, quarn::TQFMT_X8R8G8B8);
     Core::Instance().SetAspectRatio(64.0f / 40.0f);
     ASSERT_EQ(Core::Instance().TQInit(nullptr, parameters), S_OK);
     Core::Instance().TQSetDefaultStates();

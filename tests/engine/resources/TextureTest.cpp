@@ -63,20 +63,20 @@ img::CTQImage ReadBack(ITexture& texture)
 TEST_F(TextureTest, EveryFormatLoadsAndDrawsAsTheFileHoldsIt)
 {
     const bool dxt = Core::Instance().GetDevice()->Caps().compressedDxt;
-    const std::uint32_t dxtFormat[3] = {gfx::FMT_DXT1, gfx::FMT_DXT3, gfx::FMT_DXT5};
+    const std::uint32_t dxtFormat[3] = {gfx::TQFMT_DXT1, gfx::TQFMT_DXT3, gfx::TQFMT_DXT5};
     const struct {
         const char* file;
         std::uint32_t format, side, levels;
         int tolerance; // the driver decodes DXT blocks with its own rounding
     } cases[] = {
-        {"pattern.png", gfx::FMT_A8R8G8B8, 4, 3, 0},
-        {"pattern.tga", gfx::FMT_A8R8G8B8, 4, 3, 0},
-        {"pattern.bmp", gfx::FMT_X8R8G8B8, 4, 3, 0},
-        {"smooth.jpg", gfx::FMT_X8R8G8B8, 16, 5, 0},
-        {"grey.png", gfx::FMT_L8, 8, 4, 0},
-        {"blocks_dxt1.dds", dxt ? dxtFormat[0] : gfx::FMT_A8R8G8B8, 8, 2, 2},
-        {"blocks_dxt3.dds", dxt ? dxtFormat[1] : gfx::FMT_A8R8G8B8, 8, 2, 2},
-        {"blocks_dxt5.dds", dxt ? dxtFormat[2] : gfx::FMT_A8R8G8B8, 8, 2, 2},
+        {"pattern.png", gfx::TQFMT_A8R8G8B8, 4, 3, 0},
+        {"pattern.tga", gfx::TQFMT_A8R8G8B8, 4, 3, 0},
+        {"pattern.bmp", gfx::TQFMT_X8R8G8B8, 4, 3, 0},
+        {"smooth.jpg", gfx::TQFMT_X8R8G8B8, 16, 5, 0},
+        {"grey.png", gfx::TQFMT_L8, 8, 4, 0},
+        {"blocks_dxt1.dds", dxt ? dxtFormat[0] : gfx::TQFMT_A8R8G8B8, 8, 2, 2},
+        {"blocks_dxt3.dds", dxt ? dxtFormat[1] : gfx::TQFMT_A8R8G8B8, 8, 2, 2},
+        {"blocks_dxt5.dds", dxt ? dxtFormat[2] : gfx::TQFMT_A8R8G8B8, 8, 2, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -275,7 +275,7 @@ TEST_F(TextureTest, EmptyTexturesNormalizationCubeAndTheLoaderPicture)
     EXPECT_TRUE(manager.CreateEmptyTexture("<blank>", 16, 8));
     EXPECT_FALSE(manager.CreateEmptyTexture("<blank>", 4, 4));
     ITexture* blank = manager.GetRessource("<blank>");
-    EXPECT_EQ(blank->GetFormat(), gfx::FMT_A8R8G8B8);
+    EXPECT_EQ(blank->GetFormat(), gfx::TQFMT_A8R8G8B8);
     EXPECT_EQ(blank->GetLevels(), 1u);
     EXPECT_EQ(blank->GetWidth(), 16u);
 
@@ -305,7 +305,7 @@ TEST_F(TextureTest, EmptyTexturesNormalizationCubeAndTheLoaderPicture)
 TEST(EngineStartUp, MakesTheTextureManagerAndReleasesIt)
 {
     const quarn::D3DPresentParameters parameters =
-        pallomir::test::OffscreenParameters(32, 20, quarn::D3DFMT_X8R8G8B8);
+        pallomir::test::OffscreenParameters(32, 20, quarn::TQFMT_X8R8G8B8);
     quarn::Engine engine;
     ASSERT_EQ(engine.Init(nullptr, parameters), S_OK);
     EXPECT_NE(GetTextureManager(), nullptr);

@@ -104,17 +104,17 @@ TEST(EffectSource, TechniquesPassesStatesAndShaders)
     ASSERT_EQ(diffuse.passes.size(), 1u);
     const EffectPass& pass = diffuse.passes[0];
     EXPECT_EQ(pass.name, "P0");
-    EXPECT_EQ(pass.vertexShader.profile, "vs_2_0"); // through the shader variable
-    EXPECT_EQ(pass.vertexShader.entryPoint, "vsMain");
-    EXPECT_EQ(pass.pixelShader.entryPoint, "psMain");
-    EXPECT_EQ(pass.pixelShader.arguments, "1.5");
+    EXPECT_EQ(pass.vertexShader.Single().profile, "vs_2_0"); // through the shader variable
+    EXPECT_EQ(pass.vertexShader.Single().entryPoint, "vsMain");
+    EXPECT_EQ(pass.pixelShader.Single().entryPoint, "psMain");
+    EXPECT_EQ(pass.pixelShader.Single().arguments, "1.5");
     ASSERT_EQ(pass.states.size(), 4u);
     EXPECT_EQ(pass.states[2].name, "ColorOp");
     EXPECT_EQ(pass.states[2].index, 0);
     EXPECT_EQ(pass.states[3].value, "colorTexture");
     const EffectPass& alpha = effect.techniques[1].passes.at(0);
-    EXPECT_EQ(alpha.vertexShader.profile, "vs_1_1");
-    EXPECT_TRUE(alpha.pixelShader.profile.empty());
+    EXPECT_EQ(alpha.vertexShader.Single().profile, "vs_1_1");
+    EXPECT_TRUE(alpha.pixelShader.Single().IsNull());
 }
 
 TEST(EffectSource, ShaderSourceKeepsItsLinesAndCompiles)
@@ -144,8 +144,6 @@ TEST(EffectSource, StructureErrorsNameTheirLine)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"float4 a;\ntechnique T { pass P { ZEnable = true; }\n", "line 2: expected 'pass'"},
-        {"technique T {\n pass P { VertexShader = asm { mov oPos, v0 }; } }", "line 2: shaders in assembly"},
-        {"technique T { pass P {\n PixelShader = (missing); } }", "line 2: unknown shader 'missing'"},
         {"float4 a : ;", "line 1: expected a semantic"},
         {"/* open", "line 1: comment is not closed"},
         {"float x < string s = \"open; > ;", "line 1: string is not closed"},
@@ -157,6 +155,97 @@ TEST(EffectSource, StructureErrorsNameTheirLine)
         EXPECT_FALSE(ParseEffectSource(source, effect, error)) << source;
         EXPECT_THAT(error, HasSubstr(expected)) << source;
     }
+    // With a map, the place is the author's file and line.
+    EffectSourceMap map;
+    map.AddFile("water.fx");
+    map.AddLine(0, 7);
+    map.AddLine(0, 9);
+    EffectSource effect;
+    std::string error;
+    EXPECT_FALSE(ParseEffectSource("float4 a;\nfloat4 b : ;", effect, error, &map));
+    EXPECT_EQ(error, "water.fx:9: expected a semantic");
+}
+
+TEST(EffectSource, TechniquesThatCannotBeReadAreKeptWithTheirReason)
+{
+    const char* source = R"(float4 ps() : COLOR { return 1; }
+technique Broken {
+    pass P { PixelShader = (missing); }
+}
+technique Assembly { pass P { VertexShader = asm { vs_1_1 mov oPos, v0 }; PixelShader = compile ps_2_0 ps(); } }
+technique Fine { pass P { PixelShader = compile ps_2_0 ps(); } }
+)";
+    EffectSource effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffectSource(source, effect, error)) << error;
+    ASSERT_EQ(effect.techniques.size(), 3u);
+    EXPECT_EQ(effect.techniques[0].error, "unknown shader 'missing'");
+    EXPECT_EQ(effect.techniques[0].errorLine, 3u);
+    EXPECT_TRUE(effect.techniques[0].passes.empty());
+    EXPECT_TRUE(effect.techniques[1].error.empty());
+    EXPECT_TRUE(effect.techniques[1].passes[0].vertexShader.Single().assembly);
+    EXPECT_EQ(effect.techniques[2].passes[0].pixelShader.Single().entryPoint, "ps");
+    EXPECT_THAT(effect.hlsl, ::testing::Not(HasSubstr("technique")));
+}
+
+TEST(EffectSource, ArraysOfShadersAreIndexedByNumbersOrParameters)
+{
+    const char* source = R"(int lights = 1;
+float4 vs(float4 p : POSITION, uniform int n) : POSITION { return p * n; }
+VertexShader vsArray[3] = { compile vs_2_0 vs(1), compile vs_2_0 vs(2), compile vs_2_0 vs(3) };
+technique ByParameter { pass P { VertexShader = (vsArray[lights]); } }
+technique ByNumber { pass P { VertexShader = vsArray[2]; } }
+)";
+    EffectSource effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffectSource(source, effect, error)) << error;
+    const EffectShaderAssignment& chosen = effect.techniques[0].passes[0].vertexShader;
+    ASSERT_EQ(chosen.choices.size(), 3u);
+    EXPECT_EQ(chosen.index, "lights");
+    EXPECT_EQ(chosen.choices[1].arguments, "2");
+    const EffectShaderAssignment& fixed = effect.techniques[1].passes[0].vertexShader;
+    ASSERT_EQ(fixed.choices.size(), 1u);
+    EXPECT_TRUE(fixed.index.empty());
+    EXPECT_EQ(fixed.Single().arguments, "3");
+    ASSERT_TRUE(ParseEffectSource(std::string(source) + "technique T { pass { VertexShader = vsArray[3]; } }",
+                                  effect, error));
+    EXPECT_TRUE(effect.techniques.back().error.find("shader array vsArray has no element 3") !=
+                std::string::npos);
+}
+
+TEST(EffectSource, Direct3D10PartsArePassedOver)
+{
+    const char* source = R"(texture2D diffuse;
+Texture2D modern;
+sampler S : register(s1) { Texture = <diffuse>; MinFilter = Linear; };
+SamplerState linearSampler { Filter = MIN_MAG_MIP_LINEAR; };
+BlendState NoBlend { BlendEnable[0] = FALSE; };
+cbuffer PerFrame { float4x4 View; };
+float4 ps(float2 uv : TEXCOORD0) : COLOR { return tex2D(S, uv); }
+float4 ps10(float2 uv : TEXCOORD0) : SV_Target { return modern.Sample(linearSampler, uv); }
+technique10 Modern { pass P { SetPixelShader(CompileShader(ps_4_0, ps10())); SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); } }
+fxgroup Group { technique11 T { pass P { } } }
+technique Classic { pass P { PixelShader = compile ps_2_0 ps(); } }
+)";
+    EffectSource effect;
+    std::string error;
+    ASSERT_TRUE(ParseEffectSource(source, effect, error)) << error;
+    ASSERT_EQ(effect.techniques.size(), 1u);
+    EXPECT_EQ(effect.techniques[0].name, "Classic");
+    std::vector<std::string> names;
+    for (const EffectParameter& p : effect.parameters)
+        names.push_back(p.name);
+    EXPECT_THAT(names, ::testing::ElementsAre("diffuse", "modern", "S"));
+    const EffectParameter* sampler = Find(effect, "S");
+    ASSERT_EQ(sampler->samplerStates.size(), 2u);
+    EXPECT_EQ(sampler->samplerStates[0].value, "diffuse");
+    for (const char* gone : {"texture2D", "Filter", "BlendState", "technique10", "SetPixelShader", "fxgroup"})
+        EXPECT_THAT(effect.hlsl, ::testing::Not(HasSubstr(gone))) << gone;
+    for (const char* kept : {"Texture2D modern;", "sampler S : register(s1)", "SamplerState linearSampler",
+                             "cbuffer PerFrame { float4x4 View; };"})
+        EXPECT_THAT(effect.hlsl, HasSubstr(kept)) << kept;
+    const HlslCompileResult compiled = CompileHlsl(effect.hlsl, "ps", "ps_2_0");
+    EXPECT_TRUE(compiled.ok) << compiled.errors;
 }
 
 } // namespace

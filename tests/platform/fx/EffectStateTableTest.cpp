@@ -73,6 +73,79 @@ TEST(EffectStates, TexturesAndSamplersAreReferencesByName)
     EXPECT_TRUE(resolved.reference.empty());
 }
 
+TEST(EffectStates, TransformsLightsMaterialAndRegisters)
+{
+    struct Case {
+        const char* name;
+        int index;
+        const char* value;
+        Target target;
+        std::uint32_t state, stage, count;
+        std::vector<float> numbers;
+    } cases[] = {
+        {"WorldTransform",
+         2,
+         "{1,0,0,0, 0,1,0,0, 0,0,1,0, 4,5,6,1}",
+         Target::Transform,
+         TS_WORLD + 2,
+         0,
+         0,
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1}},
+        {"TextureTransform", 3, "World", Target::Transform, TS_TEXTURE0 + 3, 0, 0, {}},
+        {"ProjectionTransform", -1, "World", Target::Transform, TS_PROJECTION, 0, 0, {}},
+        {"LightDiffuse",
+         2,
+         "float4(1, 0.5, 0, 1)",
+         Target::Light,
+         ResolvedState::LightDiffuse,
+         2,
+         0,
+         {1, 0.5f, 0, 1}},
+        {"LightPosition", 0, "{0, -10, 3}", Target::Light, ResolvedState::LightPosition, 0, 0, {0, -10, 3}},
+        {"MaterialSpecular", -1, "Colour", Target::Material, ResolvedState::MaterialSpecular, 0, 0, {}},
+        {"VertexShaderConstant4",
+         8,
+         "World",
+         Target::VertexConstant,
+         ResolvedState::FloatConstants,
+         8,
+         4,
+         {}},
+        {"PixelShaderConstantF",
+         1,
+         "{1, 2, 3, 4, 5}",
+         Target::PixelConstant,
+         ResolvedState::FloatConstants,
+         1,
+         0,
+         {1, 2, 3, 4, 5}},
+        {"VertexShaderConstantB", 0, "true", Target::VertexConstant, ResolvedState::BoolConstants, 0, 0, {1}},
+    };
+    const EffectParameterLookup parameters = [](const std::string& name) {
+        return name == "World" || name == "Colour";
+    };
+    for (const Case& c : cases) {
+        ResolvedState resolved;
+        std::string error;
+        ASSERT_TRUE(ResolveEffectState({c.name, c.index, c.value}, false, resolved, error, parameters))
+            << c.name << ": " << error;
+        EXPECT_EQ(resolved.target, c.target) << c.name;
+        EXPECT_EQ(resolved.state, c.state) << c.name;
+        EXPECT_EQ(resolved.stage, c.stage) << c.name;
+        EXPECT_EQ(resolved.count, c.count) << c.name;
+        EXPECT_EQ(resolved.numbers, c.numbers) << c.name;
+        EXPECT_EQ(resolved.reference.empty(), !c.numbers.empty()) << c.name;
+    }
+    ResolvedState light;
+    std::string error;
+    ASSERT_TRUE(ResolveEffectState({"LightType", 1, "Spot"}, false, light, error));
+    EXPECT_EQ(light.value, LIGHT_SPOT);
+    ResolvedState fog;
+    ASSERT_TRUE(ResolveEffectState({"FogColor", -1, "Colour"}, false, fog, error, parameters));
+    EXPECT_EQ(fog.reference, "Colour");
+    EXPECT_EQ(fog.conversion, ResolvedState::Conversion::Colour);
+}
+
 TEST(EffectStates, UnknownStatesAndValuesAreRefusedWithAText)
 {
     const struct {
@@ -81,7 +154,10 @@ TEST(EffectStates, UnknownStatesAndValuesAreRefusedWithAText)
         bool inSampler;
         const char* expected;
     } cases[] = {
-        {"LightEnable", "true", false, "unknown or unsupported state 'LightEnable'"},
+        {"ClipPlane", "{0, 1, 0, 0}", false, "unknown or unsupported state 'ClipPlane'"},
+        {"WorldTransform", "{1, 2, 3}", false, "is no value for WorldTransform"},
+        {"LightDiffuse", "float4(1, 1, 1, 1, 1)", false, "is no value for LightDiffuse"},
+        {"CullMode", "cullParameter", false, "is no value for CullMode"}, // no parameter of that name
         {"SrcBlend", "Sideways", false, "'Sideways' is no value for SrcBlend"},
         {"FogEnd", "far", false, "'far' is no value for FogEnd"},
         {"ZEnable", "true", true, "'ZEnable' cannot be set in a sampler"},

@@ -1,5 +1,4 @@
 #include "platform/fx/HlslCompiler.h"
-#include "platform/fx/IsolatedHlslCompiler.h"
 #include "platform/fx/ShaderSemantic.h"
 
 #include <gmock/gmock.h>
@@ -127,9 +126,10 @@ TEST(HlslCompiler, FailuresComeBackAsText)
 
 TEST(HlslCompiler, ProfilesAndSemantics)
 {
-    const std::pair<const char*, bool> profiles[] = {{"vs_1_1", true}, {"PS_1_4", true},  {"vs_3_0", true},
-                                                     {"ps_2_x", true}, {"vs_4_0", false}, {"gs_2_0", false},
-                                                     {"vs2_0", false}, {"", false}};
+    const std::pair<const char*, bool> profiles[] = {
+        {"vs_1_1", true},  {"PS_1_4", true}, {"vs_3_0", true},  {"ps_2_x", true},  {"ps_2_a", true},
+        {"ps_2_b", true},  {"vs_2_a", true}, {"vs_2_sw", true}, {"tx_1_0", true},  {"vs_4_0", false},
+        {"gs_2_0", false}, {"vs2_0", false}, {"ps_2_c", false}, {"tx_2_0", false}, {"", false}};
     for (const auto& [text, valid] : profiles) {
         ShaderProfile profile;
         EXPECT_EQ(ParseShaderProfile(text, profile), valid) << text;
@@ -138,6 +138,10 @@ TEST(HlslCompiler, ProfilesAndSemantics)
     ASSERT_TRUE(ParseShaderProfile("ps_1_4", pixel));
     EXPECT_EQ(pixel.stage, ShaderStage::Pixel);
     EXPECT_EQ(pixel.minor, 4);
+    ShaderProfile texture;
+    ASSERT_TRUE(ParseShaderProfile("tx_1_0", texture));
+    EXPECT_TRUE(texture.textureShader);
+    EXPECT_EQ(texture.stage, ShaderStage::Pixel);
 
     const std::pair<const char*, const char*> semantics[] = {{"TEXCOORD3", "TEXCOORD3"},
                                                              {"color", "COLOR0"},
@@ -153,26 +157,6 @@ TEST(HlslCompiler, ProfilesAndSemantics)
         const bool known = ParseShaderSemantic(text, semantic);
         EXPECT_EQ(known ? semantic.Name() : std::string(), name) << text;
     }
-}
-
-TEST(HlslCompiler, IsolatedCompilationSurvivesACrashingCompiler)
-{
-    // glslang dies on noise(); the player must not.
-    const HlslCompileResult crashed =
-        CompileHlslIsolated("float4 f(float2 uv : TEXCOORD0) : COLOR { return noise(uv); }", "f", "ps_2_0");
-    EXPECT_FALSE(crashed.ok);
-    EXPECT_THAT(crashed.errors, HasSubstr("the shader compiler failed on 'f'"));
-
-    const HlslCompileResult isolated = CompileHlslIsolated(kVertexSource, "vsmain", "vs_2_0");
-    const HlslCompileResult direct = CompileHlsl(kVertexSource, "vsmain", "vs_2_0");
-    ASSERT_TRUE(isolated.ok) << isolated.errors;
-    EXPECT_EQ(isolated.shader.glsl, direct.shader.glsl);
-    EXPECT_EQ(Constants(isolated.shader), Constants(direct.shader));
-    EXPECT_EQ(isolated.shader.inputs.size(), direct.shader.inputs.size());
-
-    const HlslCompileResult error = CompileHlslIsolated("float4 f() : COLOR { return x; }", "f", "ps_2_0");
-    EXPECT_FALSE(error.ok);
-    EXPECT_THAT(error.errors, HasSubstr("'x'"));
 }
 
 } // namespace

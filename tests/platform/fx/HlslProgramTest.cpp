@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace pallomir::fx {
 namespace {
@@ -152,6 +153,61 @@ float4 ps(float4 uv : TEXCOORD0, float4 c : COLOR) : COLOR
     ASSERT_NO_FATAL_FAILURE(MakeDevicePrograms(vs.shader, ps.shader, programs));
     gfx::Device* device = programs.device.get();
     EXPECT_EQ(test::DrawFullQuad(*device), gfx::S_OK_RESULT) << device->LastError();
+}
+
+TEST(HlslProgramLinks, VertexProgramsReadTexturesThroughTheVertexSamplers)
+{
+    // A height map moves the quad: the texel's red is the shift to the right.
+    const char* source = R"(
+sampler2D height : register(s1);
+float4 vs(float4 p : POSITION, float2 uv : TEXCOORD0) : POSITION
+{
+    return p + float4(tex2Dlod(height, float4(uv, 0, 0)).r, 0, 0, 0);
+}
+float4 ps() : COLOR { return float4(0, 1, 0, 1); }
+)";
+    const HlslCompileResult vs = CompileHlsl(source, "vs", "vs_3_0");
+    ASSERT_TRUE(vs.ok) << vs.errors;
+    ASSERT_EQ(vs.shader.samplers.size(), 1u);
+    EXPECT_EQ(vs.shader.samplers[0].stage, 1u);
+    EXPECT_NE(vs.shader.glsl.find("uniform sampler2D pm_s17;"), std::string::npos) << vs.shader.glsl;
+    const HlslCompileResult ps = CompileHlsl(source, "ps", "ps_3_0");
+    ASSERT_TRUE(ps.ok) << ps.errors;
+    DevicePrograms programs;
+    ASSERT_NO_FATAL_FAILURE(MakeDevicePrograms(vs.shader, ps.shader, programs));
+    gfx::Device* device = programs.device.get();
+    auto shift = gfx::test::MakeTexture(*device, 1, 1, {0xFF800000}); // red 0.5 (of 2 clip units: a quarter)
+    ASSERT_EQ(device->SetTexture(gfx::kVertexSamplerBase + 1, shift.get()), gfx::S_OK_RESULT);
+    EXPECT_EQ(device->GetTexture(gfx::kVertexSamplerBase + 1), shift.get());
+    EXPECT_EQ(device->GetTexture(1), nullptr);
+    device->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    device->Clear(0, nullptr, gfx::CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(test::DrawFullQuad(*device), gfx::S_OK_RESULT) << device->LastError();
+    auto pixels = gfx::test::ReadBack(*device);
+    EXPECT_EQ(gfx::test::PixelAt(pixels, 8, 1, 4), 0xFF000000u);
+    EXPECT_EQ(gfx::test::PixelAt(pixels, 8, 3, 4), 0xFF00FF00u);
+}
+
+TEST(HlslProgramLinks, ColoursStayWithinZeroToOneBelowShaderModelThree)
+{
+    const char* source = R"(
+struct VOut { float4 p : POSITION; float4 c : COLOR0; };
+VOut vs(float4 p : POSITION) { VOut o; o.p = p; o.c = float4(2, 2, 2, 1); return o; }
+float4 ps(float4 c : COLOR0) : COLOR { return c * 0.5; }
+)";
+    for (const auto& [vertexProfile, pixelProfile, expected] :
+         {std::tuple{"vs_2_0", "ps_2_0", 0x80u}, std::tuple{"vs_1_1", "ps_1_4", 0x80u},
+          std::tuple{"vs_3_0", "ps_3_0", 0xFFu}}) {
+        const HlslCompileResult vs = CompileHlsl(source, "vs", vertexProfile);
+        const HlslCompileResult ps = CompileHlsl(source, "ps", pixelProfile);
+        ASSERT_TRUE(vs.ok && ps.ok) << vs.errors << ps.errors;
+        DevicePrograms programs;
+        ASSERT_NO_FATAL_FAILURE(MakeDevicePrograms(vs.shader, ps.shader, programs));
+        programs.device->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+        ASSERT_EQ(test::DrawFullQuad(*programs.device), gfx::S_OK_RESULT);
+        const std::uint32_t pixel = gfx::test::PixelAt(gfx::test::ReadBack(*programs.device), 8, 4, 4);
+        EXPECT_NEAR(static_cast<int>(pixel & 0xFF), static_cast<int>(expected), 1) << vertexProfile;
+    }
 }
 
 } // namespace

@@ -74,7 +74,7 @@ TEST(GfxLifetime, ResourcesOutlivingTheDeviceAreOrphaned)
 {
     auto device = MakeDevice(4, 4);
     ASSERT_TRUE(device);
-    auto texture = device->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED);
+    auto texture = device->CreateTexture(4, 4, 1, 0, TQFMT_A8R8G8B8, POOL_MANAGED);
     auto buffer = device->CreateVertexBuffer(64, 0, 0, POOL_MANAGED);
     auto shader =
         device->CreatePixelShader("#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n");

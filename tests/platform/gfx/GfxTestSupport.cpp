@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <epoxy/gl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -23,7 +24,7 @@ std::unique_ptr<Device> MakeDevice(uint32_t width, uint32_t height, uint32_t sam
     PresentParameters params;
     params.backBufferWidth = width;
     params.backBufferHeight = height;
-    params.backBufferFormat = FMT_A8R8G8B8;
+    params.backBufferFormat = TQFMT_A8R8G8B8;
     params.multiSampleType = samples;
     return Device::Create(std::move(context), params, error ? error : &reason);
 }

@@ -36,7 +36,7 @@ void DrawStrip(Device& device, const std::vector<TlVertex>& vertices);
 
 // A texture filled from 32-bit ARGB texels, rows top first.
 std::unique_ptr<Texture> MakeTexture(Device& device, uint32_t width, uint32_t height,
-                                     const std::vector<uint32_t>& texels, uint32_t format = FMT_A8R8G8B8);
+                                     const std::vector<uint32_t>& texels, uint32_t format = TQFMT_A8R8G8B8);
 
 // Pixel (x, y) of a BGRA readback as 32-bit ARGB.
 uint32_t PixelAt(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t x, uint32_t y);

@@ -63,7 +63,7 @@ TEST(GfxGolden, OverlayScene)
     ASSERT_TRUE(device);
     auto gradient = MakeTexture(*device, 8, 8, Gradient(8));
     auto checker = MakeTexture(*device, 4, 4, Checker(4));
-    auto target = device->CreateTexture(16, 16, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
+    auto target = device->CreateTexture(16, 16, 1, USAGE_RENDERTARGET, TQFMT_A8R8G8B8, POOL_DEFAULT);
     ASSERT_TRUE(gradient && checker && target);
     device->SetRenderState(RS_LIGHTING, 0);
     device->SetRenderState(RS_ZENABLE, 0);

@@ -160,7 +160,7 @@ TEST(GfxPretransformed, IndexedDrawWithBaseVertexAndLockErrors)
     vertices.insert(vertices.end(), right.begin(), right.end());
     auto vb =
         device->CreateVertexBuffer(uint32_t(vertices.size() * sizeof(TlVertex)), 0, kTlFvf, POOL_MANAGED);
-    auto ib = device->CreateIndexBuffer(6 * 2, 0, FMT_INDEX16, POOL_MANAGED);
+    auto ib = device->CreateIndexBuffer(6 * 2, 0, TQFMT_INDEX16, POOL_MANAGED);
     ASSERT_TRUE(vb && ib);
     void* data = nullptr;
     EXPECT_NE(vb->Lock(4, vb->Length(), &data, 0), S_OK_RESULT); // past the end

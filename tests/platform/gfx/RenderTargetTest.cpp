@@ -15,7 +15,7 @@ protected:
         ASSERT_TRUE(device);
         device->SetRenderState(RS_LIGHTING, 0);
         device->SetRenderState(RS_CULLMODE, CULL_NONE);
-        target = device->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
+        target = device->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, TQFMT_A8R8G8B8, POOL_DEFAULT);
         ASSERT_TRUE(target);
     }
 
@@ -78,7 +78,7 @@ TEST_F(GfxRenderTarget, DrawnTargetSamplesTheRightWayUp)
 
 TEST_F(GfxRenderTarget, SettingATargetResetsTheViewport)
 {
-    auto small = device->CreateTexture(4, 2, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
+    auto small = device->CreateTexture(4, 2, 1, USAGE_RENDERTARGET, TQFMT_A8R8G8B8, POOL_DEFAULT);
     ASSERT_TRUE(small);
     device->SetViewport(Viewport{1, 1, 2, 2, 0, 1});
     ASSERT_EQ(device->SetRenderTarget(0, small->GetSurfaceLevel(0)), S_OK_RESULT);
@@ -88,14 +88,14 @@ TEST_F(GfxRenderTarget, SettingATargetResetsTheViewport)
     EXPECT_EQ(viewport.height, 2u);
     EXPECT_EQ(viewport.x, 0u);
     // Only render-target textures are targets; the first slot never empties.
-    auto plain = device->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED);
+    auto plain = device->CreateTexture(4, 4, 1, 0, TQFMT_A8R8G8B8, POOL_MANAGED);
     EXPECT_NE(device->SetRenderTarget(0, plain->GetSurfaceLevel(0)), S_OK_RESULT);
     EXPECT_NE(device->SetRenderTarget(0, nullptr), S_OK_RESULT);
 }
 
 TEST_F(GfxRenderTarget, DepthTestInATargetWithItsOwnDepthSurface)
 {
-    auto depth = device->CreateDepthStencilSurface(8, 8, FMT_D16, 0, 0, true);
+    auto depth = device->CreateDepthStencilSurface(8, 8, TQFMT_D16, 0, 0, true);
     ASSERT_TRUE(depth);
     device->SetRenderTarget(0, target->GetSurfaceLevel(0));
     device->SetDepthStencilSurface(depth.get());
@@ -121,7 +121,7 @@ TEST_F(GfxRenderTarget, StretchRectScalesBetweenSurfaces)
     device->Clear(0, nullptr, CLEAR_TARGET, 0xFF000000, 1.0f, 0);
     const Rect topLeft{0, 0, 4, 4};
     device->Clear(1, &topLeft, CLEAR_TARGET, 0xFFFFFF00, 1.0f, 0);
-    auto small = device->CreateTexture(4, 4, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
+    auto small = device->CreateTexture(4, 4, 1, USAGE_RENDERTARGET, TQFMT_A8R8G8B8, POOL_DEFAULT);
     ASSERT_TRUE(small);
     ASSERT_EQ(
         device->StretchRect(device->GetBackBuffer(), nullptr, small->GetSurfaceLevel(0), nullptr, TEXF_POINT),
@@ -137,7 +137,7 @@ TEST_F(GfxRenderTarget, StretchRectScalesBetweenSurfaces)
               S_OK_RESULT);
 
     // Copying a target into a lockable texture makes its texels readable by a lock.
-    auto copy = device->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_SYSTEMMEM);
+    auto copy = device->CreateTexture(4, 4, 1, 0, TQFMT_A8R8G8B8, POOL_SYSTEMMEM);
     ASSERT_EQ(device->GetRenderTargetData(small->GetSurfaceLevel(0), copy->GetSurfaceLevel(0)), S_OK_RESULT);
     LockedRect locked;
     ASSERT_EQ(copy->LockRect(0, &locked, nullptr, LOCK_READONLY), S_OK_RESULT);
@@ -202,7 +202,7 @@ TEST(GfxMultisample, RefusedSampleCountsFallBack)
 
     // A single-sampled target keeps drawing while the multisampled depth surface of the
     // back buffer stays set: the depth surface that does not fit is left out.
-    auto target = device->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
+    auto target = device->CreateTexture(8, 8, 1, USAGE_RENDERTARGET, TQFMT_A8R8G8B8, POOL_DEFAULT);
     ASSERT_TRUE(target);
     device->SetRenderTarget(0, target->GetSurfaceLevel(0));
     device->Clear(0, nullptr, CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
@@ -214,7 +214,7 @@ TEST(GfxMultisample, RefusedSampleCountsFallBack)
     EXPECT_EQ(PixelAt(rt, 8, 1, 4), 0xFFFF0000u);
 
     // Grabbing part of the multisampled back buffer into a smaller texture resolves first.
-    auto grab = device->CreateTexture(2, 4, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_DEFAULT);
+    auto grab = device->CreateTexture(2, 4, 1, USAGE_RENDERTARGET, TQFMT_A8R8G8B8, POOL_DEFAULT);
     const Rect left{0, 0, 4, 8};
     ASSERT_EQ(
         device->StretchRect(device->GetBackBuffer(), &left, grab->GetSurfaceLevel(0), nullptr, TEXF_LINEAR),

@@ -78,7 +78,7 @@ TEST(GfxTexture, AutomaticMipLevelsFollowLevelZero)
 {
     auto device = MakeDevice(1, 1);
     ASSERT_TRUE(device);
-    auto texture = device->CreateTexture(4, 4, 1, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED);
+    auto texture = device->CreateTexture(4, 4, 1, USAGE_AUTOGENMIPMAP, TQFMT_A8R8G8B8, POOL_MANAGED);
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->LevelCount(), 3u);
     // A white ring around a black centre: the centre alone at full size, three quarters
@@ -137,13 +137,13 @@ TEST(GfxTexture, FormatsSampleAsTheirChannelsSay)
         std::vector<uint8_t> texel;
         uint32_t expected;
     } cases[] = {
-        {FMT_A8R8G8B8, {0x30, 0x20, 0x10, 0x80}, 0x80102030},
-        {FMT_X8R8G8B8, {0x30, 0x20, 0x10, 0x00}, 0xFF102030},
-        {FMT_A8, {0x40}, 0x40000000},
-        {FMT_L8, {0x40}, 0xFF404040},
-        {FMT_A8L8, {0x40, 0x90}, 0x90404040},
-        {FMT_R5G6B5, {0x00, 0xF8}, 0xFFFF0000},
-        {FMT_A4R4G4B4, {0x0F, 0xF0}, 0xFF0000FF},
+        {TQFMT_A8R8G8B8, {0x30, 0x20, 0x10, 0x80}, 0x80102030},
+        {TQFMT_X8R8G8B8, {0x30, 0x20, 0x10, 0x00}, 0xFF102030},
+        {TQFMT_A8, {0x40}, 0x40000000},
+        {TQFMT_L8, {0x40}, 0xFF404040},
+        {TQFMT_A8L8, {0x40, 0x90}, 0x90404040},
+        {TQFMT_R5G6B5, {0x00, 0xF8}, 0xFFFF0000},
+        {TQFMT_A4R4G4B4, {0x0F, 0xF0}, 0xFF0000FF},
     };
     for (const Case& c : cases) {
         auto texture = device->CreateTexture(1, 1, 1, 0, c.format, POOL_MANAGED);
@@ -165,7 +165,7 @@ TEST(GfxTexture, CompressedBlocksUploadAsTheyAre)
     if (!device->Caps().compressedDxt) GTEST_SKIP() << "no compressed texture support";
     // An 8x8 DXT1 texture: four blocks, each one solid colour, the top-left block red.
     const uint32_t colours[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
-    auto texture = device->CreateTexture(8, 8, 1, 0, FMT_DXT1, POOL_MANAGED);
+    auto texture = device->CreateTexture(8, 8, 1, 0, TQFMT_DXT1, POOL_MANAGED);
     ASSERT_TRUE(texture);
     LockedRect locked;
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK_RESULT);
@@ -195,7 +195,7 @@ TEST(GfxTexture, CubeFacesAndMipLevelsAreSeparateSurfaces)
 {
     auto device = MakeDevice(2, 2);
     ASSERT_TRUE(device);
-    auto cube = device->CreateCubeTexture(4, 0, 0, FMT_A8R8G8B8, POOL_MANAGED);
+    auto cube = device->CreateCubeTexture(4, 0, 0, TQFMT_A8R8G8B8, POOL_MANAGED);
     ASSERT_TRUE(cube);
     EXPECT_EQ(cube->LevelCount(), 3u);
     SurfaceDesc desc;
@@ -204,7 +204,7 @@ TEST(GfxTexture, CubeFacesAndMipLevelsAreSeparateSurfaces)
     EXPECT_NE(cube->GetCubeMapSurface(CUBEMAP_FACE_NEGATIVE_Z, 1), nullptr);
     EXPECT_EQ(cube->GetCubeMapSurface(6, 0), nullptr);
     EXPECT_NE(cube->GetCubeMapSurface(1, 0), cube->GetCubeMapSurface(0, 0));
-    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, FMT_D24S8, POOL_MANAGED), nullptr);
+    EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, TQFMT_D24S8, POOL_MANAGED), nullptr);
 }
 
 } // namespace pallomir::gfx::test

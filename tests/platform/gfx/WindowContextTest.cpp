@@ -3,6 +3,8 @@
 #include "platform/gfx/DisplayModes.h"
 #include "platform/gfx/SdlWindowContext.h"
 
+#include <SDL.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 namespace pallomir::gfx::test {

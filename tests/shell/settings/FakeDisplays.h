@@ -5,7 +5,7 @@
 namespace pallomir::test {
 
 inline quarn::D3DDISPLAYMODE Mode(std::uint32_t w, std::uint32_t h, std::uint32_t hz,
-                                  quarn::D3DFORMAT f = quarn::D3DFMT_X8R8G8B8)
+                                  quarn::D3DFORMAT f = quarn::TQFMT_X8R8G8B8)
 {
     quarn::D3DDISPLAYMODE mode;
     mode.Width = w;

@@ -36,11 +36,11 @@ TEST_F(FindBestSettingsTest, FillsBothHalvesAndEndsFullscreen)
     EXPECT_EQ(settings.pWindowed_DeviceInfo, adapter->DeviceInfoList[0].get());
     ASSERT_NE(settings.pWindowed_DeviceCombo, nullptr);
     EXPECT_TRUE(settings.pWindowed_DeviceCombo->IsWindowed);
-    EXPECT_EQ(settings.pWindowed_DeviceCombo->BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(settings.pWindowed_DeviceCombo->BackBufferFormat, TQFMT_X8R8G8B8);
     EXPECT_EQ(settings.Windowed_DisplayMode, Mode(1280, 1024, 60));
     EXPECT_EQ(settings.Windowed_Width, 1024);
     EXPECT_EQ(settings.Windowed_Height, 768);
-    EXPECT_EQ(settings.Windowed_DepthStencilBufferFormat, D3DFMT_D24S8);
+    EXPECT_EQ(settings.Windowed_DepthStencilBufferFormat, TQFMT_D24S8);
     EXPECT_EQ(settings.Windowed_MultisampleType, D3DMULTISAMPLE_NONE);
     EXPECT_EQ(settings.Windowed_MultisampleQuality, 0u);
     EXPECT_EQ(settings.Windowed_VertexProcessingType, HARDWARE_VP);
@@ -49,10 +49,10 @@ TEST_F(FindBestSettingsTest, FillsBothHalvesAndEndsFullscreen)
     EXPECT_EQ(settings.pFullscreen_AdapterInfo, adapter);
     ASSERT_NE(settings.pFullscreen_DeviceCombo, nullptr);
     EXPECT_FALSE(settings.pFullscreen_DeviceCombo->IsWindowed);
-    EXPECT_EQ(settings.pFullscreen_DeviceCombo->BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(settings.pFullscreen_DeviceCombo->BackBufferFormat, TQFMT_X8R8G8B8);
     // The preferred size at the desktop's refresh rate.
     EXPECT_EQ(settings.Fullscreen_DisplayMode, Mode(1024, 768, 60));
-    EXPECT_EQ(settings.Fullscreen_DepthStencilBufferFormat, D3DFMT_D24S8);
+    EXPECT_EQ(settings.Fullscreen_DepthStencilBufferFormat, TQFMT_D24S8);
     EXPECT_EQ(settings.Fullscreen_MultisampleType, D3DMULTISAMPLE_NONE);
     EXPECT_EQ(settings.Fullscreen_PresentInterval, D3DPRESENT_INTERVAL_DEFAULT);
 }
@@ -102,8 +102,8 @@ TEST_F(FindBestSettingsTest, WindowedChoiceFollowsTheFirstAdaptersDesktop)
 {
     // The first display runs a 16-bit desktop, which no 8-bit windowed combo fits; the
     // second display runs a 32-bit desktop, but the windowed choice looks for adapter 0's format.
-    TQDisplayDesc sixteen = Display("Old", Mode(1024, 768, 60, D3DFMT_R5G6B5),
-                                    {Mode(1024, 768, 60, D3DFMT_R5G6B5), Mode(1024, 768, 60)});
+    TQDisplayDesc sixteen = Display("Old", Mode(1024, 768, 60, TQFMT_R5G6B5),
+                                    {Mode(1024, 768, 60, TQFMT_R5G6B5), Mode(1024, 768, 60)});
     EXPECT_FALSE(Find({sixteen, StandardDisplay()}));
 }
 
@@ -116,13 +116,13 @@ TEST_F(FindBestSettingsTest, PresentParametersFromTheHalfInUse)
     D3DPresentParameters full = BuildPresentParameters(settings, window);
     EXPECT_EQ(full.BackBufferWidth, 1024u);
     EXPECT_EQ(full.BackBufferHeight, 768u);
-    EXPECT_EQ(full.BackBufferFormat, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(full.BackBufferFormat, TQFMT_X8R8G8B8);
     EXPECT_EQ(full.BackBufferCount, 0u);
     EXPECT_EQ(full.SwapEffect, D3DSWAPEFFECT_FLIP);
     EXPECT_EQ(full.hDeviceWindow, window);
     EXPECT_FALSE(full.Windowed);
     EXPECT_TRUE(full.EnableAutoDepthStencil);
-    EXPECT_EQ(full.AutoDepthStencilFormat, D3DFMT_D24S8);
+    EXPECT_EQ(full.AutoDepthStencilFormat, TQFMT_D24S8);
     EXPECT_EQ(full.Flags, 0u);
     EXPECT_EQ(full.FullScreen_RefreshRateInHz, 60u);
     EXPECT_EQ(full.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);

@@ -1,0 +1,18 @@
+# Writes FxCompilerVersion.h: a digest of the effect layer's sources and of the compiler
+# libraries, which keys the compile cache (a different compiler never reads old entries).
+set(digest "")
+list(SORT INPUTS)
+foreach(input ${INPUTS})
+  if(EXISTS ${input})
+    file(SHA256 ${input} one)
+    string(APPEND digest ${one})
+  endif()
+endforeach()
+string(SHA256 digest "${digest}")
+set(text "#pragma once\n#define PALLOMIR_FX_COMPILER_DIGEST \"${digest}\"\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT "${old}" STREQUAL "${text}")
+  file(WRITE ${OUT} "${text}")
+endif()
