@@ -9,6 +9,7 @@
 #include "engine/material/ShaderWarmUp.h"
 #include "engine/resources/CubeTexture.h"
 #include "engine/resources/TextureManager.h"
+#include "platform/gfx/Device.h"
 
 namespace quarn {
 
@@ -24,16 +25,25 @@ const char* const kDiffuseShaders[] = {nullptr,
                                        "amb_diffuse_4_lights.vsh",
                                        "amb_diffuse_5_lights.vsh"};
 
-// The pair of one table entry; null when a program does not compile (the core logs it).
+// The core's line for a failed call names neither the pair nor the driver's reason.
+void LogBrokenPair(const char* name, const char* failure)
+{
+    const pallomir::gfx::Device* device = Core::Instance().GetDevice();
+    Tolvark::IO::TQLogErrorNoThrow(std::string("[quarn][shadermanager]: Built-in shader ") + name + " " +
+                                   failure + ": " +
+                                   (device ? device->LastError() : std::string("no device")) + "\r\n");
+}
+
+// The pair of one table entry; null when a program does not compile.
 std::unique_ptr<Shader> CreatePair(const BuiltInShaderInfo& info)
 {
     Core& core = Core::Instance();
     std::unique_ptr<pallomir::gfx::Shader> vertex = core.TQCreateVertexShader(info.vertexSource());
-    if (!vertex) return nullptr;
     std::unique_ptr<pallomir::gfx::Shader> pixel;
-    if (info.pixelSource) {
-        pixel = core.TQCreatePixelShader(info.pixelSource());
-        if (!pixel) return nullptr;
+    if (vertex && info.pixelSource) pixel = core.TQCreatePixelShader(info.pixelSource());
+    if (!vertex || (info.pixelSource && !pixel)) {
+        LogBrokenPair(info.vertexName, "does not compile");
+        return nullptr;
     }
     if (std::string(info.vertexName) == "blur.vsh")
         return std::make_unique<BlurShader>(std::move(vertex), std::move(pixel));
@@ -119,7 +129,7 @@ void ShaderManager::RegisterBuiltIns()
             std::unique_ptr<Shader> pair = CreatePair(info);
             if (!pair) continue;
             const Shader* registered = RegisterShader(info.vertexName, std::move(pair));
-            warmUp.Draw(info, *registered);
+            if (!warmUp.Draw(info, *registered)) LogBrokenPair(info.vertexName, "does not draw");
         }
     }
     for (const char* name : kBuiltInEffects)

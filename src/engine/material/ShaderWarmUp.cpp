@@ -105,22 +105,23 @@ bool ShaderWarmUp::BindStreams(const BuiltInShaderInfo& info)
     return true;
 }
 
-void ShaderWarmUp::Draw(const BuiltInShaderInfo& info, const Shader& shader)
+bool ShaderWarmUp::Draw(const BuiltInShaderInfo& info, const Shader& shader)
 {
     Core& core = Core::Instance();
     gfx::Device* device = core.GetDevice();
-    if (!device || !BindStreams(info)) return;
+    if (!device || !BindStreams(info)) return false;
     SetPassStates(core, info.pass);
     BindTextures(info.samplers);
     shader.Apply();
     core.TQFlushStates();
     if (info.fvf) {
         const float vertices[3][8] = {};
-        device->DrawPrimitiveUP(gfx::PT_TRIANGLELIST, 1, vertices, gfx::FvfVertexSize(info.fvf));
+        const gfx::HResult drawn =
+            device->DrawPrimitiveUP(gfx::PT_TRIANGLELIST, 1, vertices, gfx::FvfVertexSize(info.fvf));
         core.TQSetStreamSource(0, nullptr, 0);
-    } else {
-        device->DrawPrimitive(gfx::PT_TRIANGLELIST, std::uint32_t(m_firstVertex), 1);
+        return drawn >= 0;
     }
+    return device->DrawPrimitive(gfx::PT_TRIANGLELIST, std::uint32_t(m_firstVertex), 1) >= 0;
 }
 
 } // namespace quarn

@@ -26,7 +26,9 @@ public:
     ShaderWarmUp(const ShaderWarmUp&) = delete;
     ShaderWarmUp& operator=(const ShaderWarmUp&) = delete;
 
-    void Draw(const BuiltInShaderInfo& info, const Shader& shader);
+    // False when the pair cannot draw (a program the driver refuses to link, or a layout the
+    // device does not take); the device's last error says why.
+    bool Draw(const BuiltInShaderInfo& info, const Shader& shader);
 
 private:
     void BindTextures(const char* samplers);

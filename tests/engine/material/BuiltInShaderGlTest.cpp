@@ -6,10 +6,12 @@
 #include "GfxTestSupport.h"
 #include "IO/CTQLog.h"
 #include "engine/material/BlurShader.h"
+#include "engine/material/BuiltInGlsl.h"
 #include "engine/material/BuiltInShaderTable.h"
 #include "engine/material/Material.h"
 #include "engine/material/ShaderManager.h"
 #include "engine/material/ShaderStage.h"
+#include "engine/material/ShaderWarmUp.h"
 #include "engine/resources/TextureManager.h"
 #include "support/OffscreenParameters.h"
 #include "support/TempDir.h"
@@ -98,6 +100,44 @@ TEST_F(BuiltInShaderTest, RegistrationMakesEveryPairTheCubeMapAndTheFixedRegiste
     const std::string errors = ReadFile("Error.log");
     EXPECT_NE(errors.find("Couldn't find requested shader gone.vsh"), std::string::npos);
     EXPECT_EQ(errors.find("Couldn't find requested shader envmap.vsh"), std::string::npos);
+    // Every pair compiled and drew at registration.
+    EXPECT_EQ(errors.find("[quarn][shadermanager]: Built-in shader"), std::string::npos) << errors;
+}
+
+// Each pair compiled afresh from its sources and drawn once in its own layout, with the
+// states and textures of its pass: the driver links the two halves at the draw.
+TEST_F(BuiltInShaderTest, EveryPairCompilesAndLinks)
+{
+    quarn::ITexture* cube = quarn::TextureManager::Instance().FindRessource("QuarnNormalizationCuBemap");
+    ASSERT_NE(cube, nullptr);
+    quarn::ShaderWarmUp draws(cube->GetDeviceTexture());
+    auto compile = [&](const quarn::BuiltInShaderInfo& info) {
+        auto vertex = core.TQCreateVertexShader(info.vertexSource());
+        EXPECT_NE(vertex, nullptr) << core.GetDevice()->LastError();
+        std::unique_ptr<gfx::Shader> pixel;
+        if (info.pixelSource) {
+            pixel = core.TQCreatePixelShader(info.pixelSource());
+            EXPECT_NE(pixel, nullptr) << core.GetDevice()->LastError();
+        }
+        return quarn::Shader(std::move(vertex), std::move(pixel));
+    };
+    for (const quarn::BuiltInShaderInfo& info : quarn::BuiltInShaders()) {
+        SCOPED_TRACE(info.vertexName);
+        const quarn::Shader pair = compile(info);
+        EXPECT_TRUE(draws.Draw(info, pair)) << core.GetDevice()->LastError();
+    }
+
+    // Halves that do not fit together are caught: the pixel half reads as three components
+    // what the vertex half writes as four.
+    quarn::BuiltInShaderInfo mismatched = *quarn::FindBuiltInShader("ambient.vsh");
+    mismatched.pixelSource = [] {
+        return quarn::glsl::PixelProgram(
+            {"in vec3 v_COLOR0;\nvoid main()\n{\n    pm_Colour = vec4(v_COLOR0, 1.0);\n}\n"});
+    };
+    const quarn::Shader pair = compile(mismatched);
+    EXPECT_FALSE(draws.Draw(mismatched, pair));
+    EXPECT_NE(core.GetDevice()->LastError().find("failed to link"), std::string::npos)
+        << core.GetDevice()->LastError();
 }
 
 // The pass whose registers a pair reads.

@@ -181,6 +181,26 @@ std::set<int> RegistersRead(std::string source, int* unparsed)
     return read;
 }
 
+// What a pixel half reads from its vertex half, as "type name". Without a pixel program the
+// device's fixed-function stages read both colours and every coordinate set. Drivers differ
+// in how strictly they link (the software rasteriser lets an unwritten input through), so
+// the interfaces are compared here, in the sources.
+std::set<std::string> PixelInputs(const quarn::BuiltInShaderInfo& info)
+{
+    std::set<std::string> inputs = {"vec4 v_COLOR0", "vec4 v_COLOR1"};
+    if (!info.pixelSource) {
+        for (int set = 0; set < 8; ++set)
+            inputs.insert("vec4 v_TEXCOORD" + std::to_string(set));
+        return inputs;
+    }
+    inputs.clear();
+    const std::string source = info.pixelSource();
+    const std::regex declaration("\\bin (\\w+) (v_\\w+);");
+    for (std::sregex_iterator it(source.begin(), source.end(), declaration), end; it != end; ++it)
+        inputs.insert((*it)[1].str() + " " + (*it)[2].str());
+    return inputs;
+}
+
 TEST(BuiltInShaders, EveryPairIsThereAndReadsTheRegistersItLists)
 {
     const auto& table = quarn::BuiltInShaders();
@@ -210,6 +230,11 @@ TEST(BuiltInShaders, EveryPairIsThereAndReadsTheRegistersItLists)
                 any = any || read.count(reg);
             EXPECT_TRUE(any) << name << " does not read c" << *group.begin();
         }
+        // The vertex half writes, in the same type, everything its pixel half reads.
+        const std::string vertex = info.vertexSource();
+        for (const std::string& input : PixelInputs(info))
+            EXPECT_NE(vertex.find("out " + input + ";"), std::string::npos)
+                << name << " leaves out " << input;
         // Every input is declared under the device's name for it.
         for (const quarn::DeclarationUsage& input : info.inputs)
             EXPECT_NE(info.vertexSource().find(gfx::AttributeName(input.usage, input.index) + ";"),
