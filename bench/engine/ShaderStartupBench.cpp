@@ -92,7 +92,6 @@ BENCHMARK(BM_NormalizationCubeMap)->Unit(benchmark::kMillisecond)->Iterations(3)
 // pair's layout, as the first frame of a scene that uses them all would.
 void DrawEveryPair()
 {
-    quarn::Core& core = quarn::Core::Instance();
     quarn::ShaderManager& manager = quarn::ShaderManager::Instance();
     quarn::TextureManager& textures = quarn::TextureManager::Instance();
     quarn::ITexture* cube = textures.FindRessource(quarn::ShaderManager::kNormalizationCubeMapName);
@@ -101,7 +100,6 @@ void DrawEveryPair()
     quarn::ShaderWarmUp frame(cube ? cube->GetDeviceTexture() : nullptr);
     for (const quarn::BuiltInShaderInfo& info : quarn::BuiltInShaders())
         if (quarn::Shader* pair = manager.GetShader(info.vertexName)) frame.Draw(info, *pair);
-    (void)core;
 }
 
 void BM_FirstFrame(benchmark::State& state)
