@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -225,7 +226,8 @@ void AmbientTerm(const float* ambient, float* out)
         out[c] = material[c] * ambient[c] + emissive[c];
 }
 
-void SetPassConstants(Pass pass, const Matrix& world)
+// loopedLights: the light count i0 hands the looping programs in the alpha pass.
+void SetPassConstants(Pass pass, const Matrix& world, int loopedLights)
 {
     const PointLight& key = kLights[0];
     float ambientSum[4] = {};
@@ -271,7 +273,7 @@ void SetPassConstants(Pass pass, const Matrix& world)
                 running[c] += light.ambient[c];
             SetColor(26 + i, running);
         }
-        const std::int32_t loop[4] = {3, 0, 1, 0};
+        const std::int32_t loop[4] = {loopedLights, 0, 1, 0};
         quarn::Core::Instance().TQSetVSConstantInt(0, loop, 1);
         SetVertexConstant(41, kEmissive.r, kEmissive.g, kEmissive.b, kEmissive.a);
         SetVertexConstant(19, kDiffuse.r, kDiffuse.g, kDiffuse.b, kDiffuse.a);
@@ -337,7 +339,7 @@ void DrawBlurPass(const Case& c, const quarn::ShaderStage& stage)
     core.TQSetStreamSource(0, nullptr, 0);
 }
 
-void DrawSphere(const Case& c, const quarn::ShaderStage& stage, const Sphere& sphere)
+void DrawSphere(const Case& c, const quarn::ShaderStage& stage, const Sphere& sphere, int loopedLights)
 {
     quarn::Core& core = quarn::Core::Instance();
     const float origin[3] = {0, 0, 0};
@@ -353,10 +355,51 @@ void DrawSphere(const Case& c, const quarn::ShaderStage& stage, const Sphere& sp
     auto declaration = core.GetDevice()->CreateVertexDeclaration(layout.elements.data());
     core.TQSetVertexDeclaration(declaration.get());
     sphere.Bind(layout.elements);
-    SetPassConstants(c.pass, world);
+    SetPassConstants(c.pass, world, loopedLights);
     SetObjectConstants(world);
     sphere.Draw();
     core.TQSetVertexDeclaration(nullptr);
+}
+
+// The picture of one pair drawn with the material and the registers of its pass.
+std::vector<std::uint8_t> Picture(const Case& c, const Sphere& sphere, int loopedLights = 3)
+{
+    quarn::Core& core = quarn::Core::Instance();
+    core.TQSetDefaultStates();
+    core.TQSetViewport(false, 0, 0, int(kSize), int(kSize));
+    core.TQBeginRender(true);
+    quarn::Material material("test");
+    material.SetDiffuse(kDiffuse);
+    material.SetAmbient(kAmbient);
+    material.SetSpecular(kSpecular);
+    material.SetEmissive(kEmissive);
+    material.SetPower(kPower);
+    material.SetSpecularEnable(true);
+    material.SetAlphaBlending(true);
+    quarn::ShaderStage stage;
+    stage.SetUsesShaders(true);
+    stage.SetShaderName(c.name);
+    stage.SetLayerCount(unsigned(c.layers.size()));
+    for (unsigned j = 0; j < c.layers.size(); ++j)
+        stage.SetTextureName(j, c.layers[j]);
+    material.Apply();
+    if (c.pass == Pass::Post)
+        DrawBlurPass(c, stage);
+    else
+        DrawSphere(c, stage, sphere, loopedLights);
+    core.TQEndRender(false, nullptr);
+    std::vector<std::uint8_t> rgba;
+    EXPECT_GE(core.TQReadBackBuffer(gfx::ReadbackFormat::Rgba, rgba), 0);
+    return rgba;
+}
+
+int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    if (a.size() != b.size()) return 256;
+    int largest = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+    return largest;
 }
 
 TEST_F(BuiltInShaderTest, EveryPairDrawsWhatItsNamePromises)
@@ -371,36 +414,35 @@ TEST_F(BuiltInShaderTest, EveryPairDrawsWhatItsNamePromises)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(quarn::FindBuiltInShader(c.name), nullptr);
-        core.TQSetDefaultStates();
-        core.TQSetViewport(false, 0, 0, int(kSize), int(kSize));
-        core.TQBeginRender(true);
-        quarn::Material material("test");
-        material.SetDiffuse(kDiffuse);
-        material.SetAmbient(kAmbient);
-        material.SetSpecular(kSpecular);
-        material.SetEmissive(kEmissive);
-        material.SetPower(kPower);
-        material.SetSpecularEnable(true);
-        material.SetAlphaBlending(true);
-        quarn::ShaderStage stage;
-        stage.SetUsesShaders(true);
-        stage.SetShaderName(c.name);
-        stage.SetLayerCount(unsigned(c.layers.size()));
-        for (unsigned j = 0; j < c.layers.size(); ++j)
-            stage.SetTextureName(j, c.layers[j]);
-        material.Apply();
-        if (c.pass == Pass::Post)
-            DrawBlurPass(c, stage);
-        else
-            DrawSphere(c, stage, sphere);
-        core.TQEndRender(false, nullptr);
-        std::vector<std::uint8_t> rgba;
-        ASSERT_GE(core.TQReadBackBuffer(gfx::ReadbackFormat::Rgba, rgba), 0);
+        const std::vector<std::uint8_t> rgba = Picture(c, sphere);
         std::string name = c.name;
         std::string message;
         EXPECT_TRUE(pallomir::gfx::test::MatchesGolden("shader_" + name.substr(0, name.size() - 4), kSize,
                                                        kSize, rgba, 2, &message))
             << message;
+    }
+}
+
+// The diffuse shader for n lights draws what the looping program draws when i0 counts n
+// lights; each further light changes the picture.
+TEST_F(BuiltInShaderTest, TheDiffuseShaderPerLightCountLightsWhatTheLoopCounts)
+{
+    RegisterTestTextures();
+    const Sphere sphere;
+    core.SetClearColor(0xFF182028u);
+    const std::vector<const char*> textured = {kChecker};
+    std::vector<std::uint8_t> fewer;
+    for (int lights = 1; lights <= kLightCount; ++lights) {
+        SCOPED_TRACE(lights);
+        const std::string name = quarn::ShaderManager::GetDiffuseShaderName(lights);
+        const std::vector<std::uint8_t> fixed = Picture({name.c_str(), Pass::Alpha, textured}, sphere);
+        const std::vector<std::uint8_t> looped =
+            Picture({"amb_diffuse.vsh", Pass::Alpha, textured}, sphere, lights);
+        EXPECT_LE(LargestDifference(fixed, looped), 1);
+        if (!fewer.empty()) {
+            EXPECT_GT(LargestDifference(fixed, fewer), 8);
+        }
+        fewer = fixed;
     }
 }
 
