@@ -6,6 +6,7 @@
 #include "IO/CTQLog.h"
 #include "engine/font/Font2D.h"
 #include "engine/material/MaterialManager.h"
+#include "engine/material/ShaderManager.h"
 #include "engine/resources/TextureManager.h"
 
 namespace quarn {
@@ -30,6 +31,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
     core.TQSetShaderDefaultConstants();
     TextureManager::Instance();
     MaterialManagerSingleton::Instance();
+    ShaderManager::Instance();
     if (capture) {
         VideoCaptureSettings settings = *capture;
         settings.width = static_cast<int>(core.GetBackBufferWidth());
@@ -41,6 +43,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
                                            "\r\n");
             if (error) *error = reason;
             m_bRecordingFailed = true;
+            ShaderManager::Release();
             MaterialManagerSingleton::Release();
             TextureManager::Release();
             core.TQShutdown();
@@ -48,6 +51,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
         }
     }
     CreateFont();
+    ShaderManager::Instance().RegisterBuiltIns();
     m_bInitialised = true;
     return S_OK;
 }
@@ -107,6 +111,7 @@ void Engine::Shutdown()
     m_pCapture.reset();
     TextureManager::Release();
     MaterialManagerSingleton::Release();
+    ShaderManager::Release();
     Core::Instance().TQShutdown();
     m_bInitialised = false;
 }

@@ -1,6 +1,7 @@
 #include "engine/material/ShaderStage.h"
 
 #include "engine/core/Core.h"
+#include "engine/material/ShaderManager.h"
 #include "engine/resources/ITexture.h"
 #include "engine/resources/TextureManager.h"
 
@@ -73,9 +74,13 @@ void ShaderStage::ApplyOperations() const
 
 void ShaderStage::ApplyShaders() const
 {
+    // An empty name is the fixed-function pipeline, not a pair to look for.
+    ShaderManager* manager = GetShaderManager();
+    const Shader* pair =
+        m_bUsesShaders && !m_CShaderName.IsEmpty() && manager ? manager->GetShader(m_CShaderName) : nullptr;
     Core& core = Core::Instance();
-    core.TQSetVertexShader(nullptr);
-    core.TQSetPixelShader(nullptr);
+    core.TQSetVertexShader(pair ? pair->GetVertexShader() : nullptr);
+    core.TQSetPixelShader(pair ? pair->GetPixelShader() : nullptr);
 }
 
 } // namespace quarn

@@ -51,9 +51,9 @@ public:
     void ApplyTextures() const;
     // Step 2: the layers' operations; unused device stages are disabled.
     void ApplyOperations() const;
-    // Step 3: the shader pair, or none for fixed function. Built-in shader pairs come from the
-    // shader manager; until one exists, a stage that asks for shaders also draws with the
-    // fixed-function pipeline.
+    // Step 3: the built-in pair registered under the shader name (its pixel program may be
+    // none: fixed-function pixels), or none for fixed function: without the uses-shaders
+    // flag, with an empty name, or when the shader manager has no such pair.
     void ApplyShaders() const;
     void Apply() const
     {

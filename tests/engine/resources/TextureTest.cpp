@@ -4,6 +4,7 @@
 #include "Data/Color.h"
 #include "DemoSys/CTQStreamDispatcher.h"
 #include "engine/Engine.h"
+#include "engine/material/ShaderManager.h"
 #include "engine/resources/CubeTexture.h"
 #include "engine/resources/TQTextureImages.h"
 #include "engine/resources/Texture.h"
@@ -302,13 +303,19 @@ TEST_F(TextureTest, EmptyTexturesNormalizationCubeAndTheLoaderPicture)
     EXPECT_NE(loader->GetDeviceTexture(), nullptr); // it reloads from the picture built in
 }
 
-TEST(EngineStartUp, MakesTheTextureManagerAndReleasesIt)
+// The start-up makes the managers and, last, the built-in shader pairs with the cube map
+// they sample; the shut-down releases them.
+TEST(EngineStartUp, MakesTheManagersAndBuiltInShadersAndReleasesThem)
 {
     const quarn::D3DPresentParameters parameters =
         pallomir::test::OffscreenParameters(32, 20, quarn::TQFMT_X8R8G8B8);
     quarn::Engine engine;
     ASSERT_EQ(engine.Init(nullptr, parameters), S_OK);
-    EXPECT_NE(GetTextureManager(), nullptr);
+    ASSERT_NE(GetTextureManager(), nullptr);
+    ASSERT_NE(quarn::GetShaderManager(), nullptr);
+    EXPECT_EQ(quarn::GetShaderManager()->GetShaderCount(), 34u);
+    EXPECT_TRUE(GetTextureManager()->HasRessource(quarn::ShaderManager::kNormalizationCubeMapName));
     engine.Shutdown();
     EXPECT_EQ(GetTextureManager(), nullptr);
+    EXPECT_EQ(quarn::GetShaderManager(), nullptr);
 }
