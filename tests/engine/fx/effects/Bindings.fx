@@ -103,7 +103,7 @@ technique States
         ZEnable = false;
         ColorOp[1] = Add;
         MinFilter[2] = Point;
-        AddressU[0] = Mirror;
+        AddressU[3] = Mirror;
         Lighting = false;
     }
 }
