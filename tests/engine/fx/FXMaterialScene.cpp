@@ -37,9 +37,10 @@ void FXMaterialFixture::SetUp()
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     const std::filesystem::path effects =
         std::filesystem::path(PALLOMIR_SOURCE_DIR) / "tests/engine/fx/effects";
-    for (const auto& entry : std::filesystem::directory_iterator(effects))
-        std::filesystem::copy_file(entry.path(), entry.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(effects))
+        if (entry.is_regular_file())
+            std::filesystem::copy_file(entry.path(), entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(core.TQInit(nullptr, OffscreenParameters(kFxSize, kFxSize, quarn::TQFMT_A8R8G8B8)),
               quarn::S_OK);
     core.TQSetDefaultStates();

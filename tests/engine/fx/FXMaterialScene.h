@@ -1,8 +1,8 @@
 #pragma once
 // The engine started offscreen for FX material tests: core, texture manager with the test
 // textures, shader manager with its built-ins (the standard material effect among them),
-// and the test effect files copied into the test's directory, where the data-file opener
-// finds them by name. Draws a material's passes over the sphere or a screen quad.
+// and the test effect files (those by others too) copied into the test's directory, where the data-file
+// opener finds them by name. Draws a material's passes over the sphere or a screen quad.
 #include "ShaderScene.h"
 
 #include "engine/fx/FXMaterial.h"
