@@ -139,6 +139,23 @@ TEST_F(FXMaterialTest, EngineValuesAreBoundBySemanticAndTheRestOffered)
     EXPECT_FLOAT_EQ(Parameter<Vector3FXParameter>(material, "tint3").GetObject().Get().z, 0.25f);
     EXPECT_FLOAT_EQ(Parameter<Vector4FXParameter>(material, "tint").GetObject().Get().z, 0.6f);
 
+    // The visitor tells the kinds apart without knowing the value types.
+    struct Kinds : FXParameterVisitor {
+        std::string seen;
+        void Visit(BoolFXParameter&) override { seen += "bool "; }
+        void Visit(IntFXParameter&) override { seen += "int "; }
+        void Visit(FloatFXParameter&) override { seen += "float "; }
+        void Visit(StringFXParameter&) override { seen += "string "; }
+        void Visit(Vector4FXParameter&) override { seen += "vector4 "; }
+        void Visit(Vector3FXParameter&) override { seen += "vector3 "; }
+        void Visit(Vector2FXParameter&) override { seen += "vector2 "; }
+        void Visit(TextureFXParameter&) override { seen += "texture "; }
+        void Visit(SamplerFXParameter&) override { seen += "sampler "; }
+    } kinds;
+    for (const auto& parameter : material.GetParameters())
+        parameter->Accept(kinds);
+    EXPECT_EQ(kinds.seen, "vector3 bool int float float vector2 vector3 vector4 texture ");
+
     const FXDrawContext context = SphereContext(2);
     material.Begin(context);
     material.End();
