@@ -50,7 +50,9 @@ public:
     CoreRenderTarget* GetRenderTarget(int slot) const;
     void ReleaseRenderTarget(int slot);
 
-    // States: stored, sent at the next flush.
+    // States: stored, sent at the next flush. Samplers beyond the cached stages (8 ... 15,
+    // and the vertex samplers 257 ... 260 that effects use) go to the device at once, and so
+    // do their textures.
     void TQSetRenderState(std::uint32_t state, std::uint32_t value);
     void TQSetTextureStageState(std::uint32_t stage, std::uint32_t state, std::uint32_t value);
     void TQSetSamplerState(std::uint32_t sampler, std::uint32_t state, std::uint32_t value);
@@ -63,6 +65,12 @@ public:
     HRESULT TQSetWorld(const pallomir::gfx::Matrix& matrix);
     HRESULT TQSetView(const pallomir::gfx::Matrix& matrix);
     HRESULT TQSetProjection(const pallomir::gfx::Matrix& matrix);
+    // Any transform by the device's number (2 view, 3 projection, 16 + n texture n, 256 + n
+    // world n); world 0, view and projection are kept as TQSetWorld, TQSetView and
+    // TQSetProjection keep them.
+    HRESULT TQSetTransform(std::uint32_t state, const pallomir::gfx::Matrix& matrix);
+    // Failure: "[quarn][core]: Could not set material!!!" in the error log.
+    HRESULT TQSetMaterial(const pallomir::gfx::Material& material);
     const pallomir::gfx::Matrix& GetWorld() const { return m_world; }
     const pallomir::gfx::Matrix& GetView() const { return m_view; }
     const pallomir::gfx::Matrix& GetProjection() const { return m_projection; }

@@ -20,7 +20,10 @@ void Core::TQSetTextureStageState(std::uint32_t stage, std::uint32_t state, std:
 
 void Core::TQSetSamplerState(std::uint32_t sampler, std::uint32_t state, std::uint32_t value)
 {
-    if (sampler < StateCache::kStages) m_stateCache.samplerStates[sampler].Set(state, value);
+    if (sampler < StateCache::kStages)
+        m_stateCache.samplerStates[sampler].Set(state, value);
+    else if (m_pDevice && gfx::SamplerSlot(sampler) < gfx::kSamplerSlots)
+        Track(m_pDevice->SetSamplerState(sampler, state, value));
 }
 
 void Core::TQSetStreamSource(std::uint32_t stream, gfx::VertexBuffer* buffer, std::uint32_t stride)
@@ -109,7 +112,11 @@ HRESULT Core::TQSetShaderDefaultConstants()
 
 HRESULT Core::TQSetTexture(std::uint32_t stage, gfx::Texture* texture)
 {
-    if (!m_pDevice || stage >= StateCache::kStages) return Track(E_FAIL);
+    if (!m_pDevice) return Track(E_FAIL);
+    if (stage >= StateCache::kStages) {
+        if (gfx::SamplerSlot(stage) >= gfx::kSamplerSlots) return Track(E_FAIL);
+        return Track(m_pDevice->SetTexture(stage, texture));
+    }
     if (m_stageTextures[stage] == texture) return S_OK;
     if (Track(m_pDevice->SetTexture(stage, texture)) < 0) {
         Tolvark::IO::TQLogErrorNoThrow("[quarn][core]: Could not set texture for stage " +
@@ -136,6 +143,23 @@ HRESULT Core::TQSetProjection(const gfx::Matrix& matrix)
 {
     m_projection = matrix;
     return m_pDevice ? Track(m_pDevice->SetTransform(gfx::TS_PROJECTION, matrix)) : E_FAIL;
+}
+
+HRESULT Core::TQSetTransform(std::uint32_t state, const gfx::Matrix& matrix)
+{
+    if (state == gfx::TS_WORLD) return TQSetWorld(matrix);
+    if (state == gfx::TS_VIEW) return TQSetView(matrix);
+    if (state == gfx::TS_PROJECTION) return TQSetProjection(matrix);
+    return m_pDevice ? Track(m_pDevice->SetTransform(state, matrix)) : E_FAIL;
+}
+
+HRESULT Core::TQSetMaterial(const gfx::Material& material)
+{
+    if (!m_pDevice || Track(m_pDevice->SetMaterial(material)) < 0) {
+        Tolvark::IO::TQLogErrorNoThrow("[quarn][core]: Could not set material!!!\r\n");
+        return E_FAIL;
+    }
+    return S_OK;
 }
 
 HRESULT Core::TQDrawIndexed(int baseVertex, std::uint32_t minIndex, std::uint32_t vertexCount,

@@ -161,6 +161,11 @@ const std::map<std::string, StateInfo>& States()
             {"ADDRESSU", {T::Sampler, SAMP_ADDRESSU, Kind::Address}},
             {"ADDRESSV", {T::Sampler, SAMP_ADDRESSV, Kind::Address}},
             {"ADDRESSW", {T::Sampler, SAMP_ADDRESSW, Kind::Address}},
+            // CgFX's names, which effect files shared between Cg's Direct3D 9 and OpenGL
+            // renderers use.
+            {"WRAPS", {T::Sampler, SAMP_ADDRESSU, Kind::Address}},
+            {"WRAPT", {T::Sampler, SAMP_ADDRESSV, Kind::Address}},
+            {"WRAPR", {T::Sampler, SAMP_ADDRESSW, Kind::Address}},
             {"BORDERCOLOR", {T::Sampler, SAMP_BORDERCOLOR, Kind::Color}},
             {"MAGFILTER", {T::Sampler, SAMP_MAGFILTER, Kind::Filter}},
             {"MINFILTER", {T::Sampler, SAMP_MINFILTER, Kind::Filter}},
@@ -305,9 +310,14 @@ const Names* ValueNames(Kind kind)
                                    {"MIRROR", TADDRESS_MIRROR},
                                    {"CLAMP", TADDRESS_CLAMP},
                                    {"BORDER", TADDRESS_BORDER},
-                                   {"MIRRORONCE", TADDRESS_MIRRORONCE}};
+                                   {"MIRRORONCE", TADDRESS_MIRRORONCE},
+                                   {"REPEAT", TADDRESS_WRAP},
+                                   {"MIRROREDREPEAT", TADDRESS_MIRROR},
+                                   {"CLAMPTOEDGE", TADDRESS_CLAMP},
+                                   {"CLAMPTOBORDER", TADDRESS_BORDER}};
     static const Names kFilter = {{"NONE", TEXF_NONE},
                                   {"POINT", TEXF_POINT},
+                                  {"NEAREST", TEXF_POINT},
                                   {"LINEAR", TEXF_LINEAR},
                                   {"ANISOTROPIC", TEXF_ANISOTROPIC},
                                   {"PYRAMIDALQUAD", TEXF_PYRAMIDALQUAD},

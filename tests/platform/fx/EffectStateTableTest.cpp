@@ -47,6 +47,11 @@ TEST(EffectStates, AssignmentsBecomeTheDeviceNumbers)
         {"MinFilter", -1, "Anisotropic", true, Target::Sampler, SAMP_MINFILTER, 0, TEXF_ANISOTROPIC},
         {"AddressU", 3, "Clamp", false, Target::Sampler, SAMP_ADDRESSU, 3, TADDRESS_CLAMP},
         {"MaxAnisotropy", -1, "4", true, Target::Sampler, SAMP_MAXANISOTROPY, 0, 4},
+        // CgFX's names for the same states and values.
+        {"WrapS", -1, "Clamp", true, Target::Sampler, SAMP_ADDRESSU, 0, TADDRESS_CLAMP},
+        {"WrapT", -1, "Repeat", true, Target::Sampler, SAMP_ADDRESSV, 0, TADDRESS_WRAP},
+        {"WrapR", -1, "ClampToEdge", true, Target::Sampler, SAMP_ADDRESSW, 0, TADDRESS_CLAMP},
+        {"MagFilter", -1, "Nearest", true, Target::Sampler, SAMP_MAGFILTER, 0, TEXF_POINT},
     };
     for (const Case& c : cases) {
         ResolvedState resolved;
