@@ -9,6 +9,7 @@
 #include "engine/scene/QrnReader.h"
 #include "engine/scene/QrnWriter.h"
 
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -74,6 +75,13 @@ void WriteLight(QrnWriter& out, const Light& light)
     out.Float(light.range), out.Float(light.falloff);
     out.Float(light.attenuation0), out.Float(light.attenuation1), out.Float(light.attenuation2);
     out.Float(light.theta), out.Float(light.phi);
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b)
@@ -175,15 +183,23 @@ void Scene::LoadAll()
             part->GetSubMesh().SetMaterial(material);
             part->SetMaterial(material);
         }
+    // The first two instances of each name (letter case ignored): a mesh may not be its own
+    // parent, and a file of many meshes must not cost a search through all of them each.
+    std::map<std::string, std::pair<MeshInstance*, MeshInstance*>> byName;
+    for (auto& instance : m_instances) {
+        auto& slot = byName[Lower(instance->GetMesh().GetName())];
+        if (!slot.first)
+            slot.first = instance.get();
+        else if (!slot.second)
+            slot.second = instance.get();
+    }
     for (auto& instance : m_instances) {
         const Mesh& mesh = instance->GetMesh();
         if (mesh.GetParentName().empty()) continue;
         MeshInstance* parent = nullptr;
-        for (auto& other : m_instances)
-            if (other != instance && EqualsIgnoringCase(other->GetMesh().GetName(), mesh.GetParentName())) {
-                parent = other.get();
-                break;
-            }
+        auto found = byName.find(Lower(mesh.GetParentName()));
+        if (found != byName.end())
+            parent = found->second.first != instance.get() ? found->second.first : found->second.second;
         if (!parent) {
             CTQLog::Instance().Error(
                 "[scene][loadall]: Mesh has loaded a parent name, but parent was not found! "

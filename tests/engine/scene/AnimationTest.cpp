@@ -1,9 +1,12 @@
 // Controllers, animated objects and cameras: values at times, the cursor walking both
 // ways, world matrices down a hierarchy and the view and projection of a camera.
 #include "engine/renderqueue/MatrixMath.h"
+#include "engine/renderqueue/RenderQueue.h"
 #include "engine/scene/Animated.h"
 #include "engine/scene/AnimationController.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Mesh.h"
+#include "engine/scene/MeshInstance.h"
 #include "engine/scene/MeshPacker.h"
 #include "engine/scene/QrnReader.h"
 #include "engine/scene/QrnWriter.h"
@@ -254,6 +257,35 @@ TEST(AnimationTest, SubMeshTangentsBoundsAndVertexAnimation)
     EXPECT_EQ(still.PositionsAt(2.0f)[2], 0.0f);
     quarn::SubMesh empty;
     EXPECT_FALSE(empty.BoundingSphere(0, centre, radius, reference));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AnimationTest, SortKeysOfTransparentParts)
+{
+    quarn::Mesh mesh;
+    mesh.SubMeshes().push_back(std::make_unique<quarn::SubMesh>());
+    quarn::SubMeshFrame frame;
+    frame.positions = {0, 0, 0, 1, 0, 2, 0, 1, 1};
+    auto part = std::make_unique<quarn::SubMesh>();
+    part->Assign("m", 0, false, {0, 1, 2}, {frame});
+    mesh.SubMeshes().push_back(std::move(part));
+    mesh.Transformation().AddKey(0, {});
+    quarn::MeshInstance instance(mesh);
+    const gfx::Matrix worldView = Translation(0, 0, 5);
+    const quarn::SubMeshInstance& empty = *instance.Parts()[0];
+    EXPECT_EQ(empty.SortDepth(quarn::RenderQueue::FURTHEST_POINT, worldView, 0), 0.0f);
+    EXPECT_EQ(empty.SortDepth(quarn::RenderQueue::NEAREST_POINT, worldView, 0), FLT_MAX);
+    const quarn::SubMeshInstance& triangle = *instance.Parts()[1];
+    EXPECT_FLOAT_EQ(triangle.SortDepth(quarn::RenderQueue::FURTHEST_POINT, worldView, 0), 7.0f);
+    EXPECT_FLOAT_EQ(triangle.SortDepth(quarn::RenderQueue::NEAREST_POINT, worldView, 0), 5.0f);
+    EXPECT_FLOAT_EQ(triangle.SortDepth(quarn::RenderQueue::BOUNDING_SPHERE_CENTER, worldView, 0), 6.0f);
+    // The vertex nearest the centre (1/3, 1/3, 1): the third.
+    EXPECT_FLOAT_EQ(triangle.SortDepth(quarn::RenderQueue::CLOSEST_VERTEX, worldView, 0), 6.0f);
+    EXPECT_EQ(triangle.GetTriangleCount(), 1u);
+    ExpectPoint(triangle.GetTriangleCentre(0), 1.0f / 3, 1.0f / 3, 1.0f);
 }
 
 } // namespace
