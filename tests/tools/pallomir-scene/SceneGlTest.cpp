@@ -98,6 +98,15 @@ TEST_F(SceneGlTest, SkinnedMeshBendsWithItsBones)
     EXPECT_NE(rest, bent);
     ExpectGolden("scene_skin_0s", rest);
     ExpectGolden("scene_skin_2s", bent);
+    // Each bone's world matrix, transposed, in the four registers from 64 + 4 × its id.
+    for (const auto& instance : scene->Instances())
+        for (const auto& bone : instance->Bones()) {
+            float registers[16] = {};
+            core.GetDevice()->GetVertexShaderConstantF(64 + 4 * std::uint32_t(bone->GetId()), registers, 4);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_FLOAT_EQ(registers[r * 4 + c], bone->World().m[c][r]) << bone->GetId();
+        }
 }
 
 TEST_F(SceneGlTest, CameraFollowsItsPathAndRolls)
