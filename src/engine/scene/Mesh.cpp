@@ -115,8 +115,9 @@ void SkinnedMesh::Read(QrnReader& in, QrnContext& context)
     // Every influence must name a bone of the skeleton, or its vertex would read registers
     // that hold no bone.
     for (const Skin::Influences& influences : m_skin.vertices)
-        for (const auto& [bone, weight] : influences) {
-            if (weight == 0) continue;
+        for (const auto& influence : influences) {
+            if (influence.second == 0) continue;
+            const std::int32_t bone = influence.first;
             const bool known = std::any_of(m_skeleton.bones.begin(), m_skeleton.bones.end(),
                                            [bone](const SkeletonBone& b) { return b.id == bone; });
             if (!known)

@@ -86,9 +86,11 @@ double Levels(unsigned bits)
 
 std::uint32_t Quantise(double v, double min, double max, unsigned bits)
 {
-    if (max <= min) return 0;
+    if (!(max > min)) return 0;
     const double q = std::nearbyint((v - min) / (max - min) * Levels(bits));
-    return std::uint32_t(std::clamp(q, 0.0, Levels(bits)));
+    // Not a number (a damaged value read back) quantises to the minimum.
+    if (!(q >= 0)) return 0;
+    return std::uint32_t(std::min(q, Levels(bits)));
 }
 
 double Dequantise(std::uint32_t q, double min, double max, unsigned bits)
@@ -98,8 +100,9 @@ double Dequantise(std::uint32_t q, double min, double max, unsigned bits)
 
 std::uint32_t AngleBits(float angle, float limit, std::uint32_t max)
 {
-    const double f = (double(angle) / limit + 1.0) * 0.5 * max;
-    return std::uint32_t(std::clamp(std::nearbyint(f), 0.0, double(max)));
+    const double f = std::nearbyint((double(angle) / limit + 1.0) * 0.5 * max);
+    if (!(f >= 0)) return 0;
+    return std::uint32_t(std::min(f, double(max)));
 }
 
 void Write24(QrnWriter& out, float v)

@@ -210,6 +210,16 @@ TEST(AnimationTest, PackedEncodings)
             EXPECT_NEAR(unpacked.m[r][c], m.m[r][c], r == 3 ? 1e-4f * 300 : 1e-3f) << r << c;
     EXPECT_TRUE(in.AtEnd());
 
+    // Values that are not numbers (a damaged file read back) are written without undefined
+    // conversions: as the minimum and as angle 0.
+    quarn::QrnWriter nan;
+    gfx::Matrix broken;
+    broken.m[0][0] = std::nanf("");
+    quarn::MeshPacker::WriteMatrix(nan, broken);
+    quarn::MeshPacker::WriteFloatStream(nan, {std::nanf(""), 1.0f, 2.0f}, 0.01f);
+    quarn::MeshPacker::WriteNormals(nan, {std::nanf(""), 0.0f, 1.0f});
+    EXPECT_EQ(nan.Data().size(), 30u + 4 + (72 + 3 * 32) / 8 + 4 + 2) << "32-bit symbols when no size fits";
+
     // A stream that promises more values than it holds, or a symbol size of 0, is refused.
     quarn::QrnWriter bad;
     quarn::MeshPacker::WriteFloatStream(bad, {1, 2}, 0.1f);
