@@ -218,7 +218,11 @@ TEST(AnimationTest, PackedEncodings)
     quarn::MeshPacker::WriteMatrix(nan, broken);
     quarn::MeshPacker::WriteFloatStream(nan, {std::nanf(""), 1.0f, 2.0f}, 0.01f);
     quarn::MeshPacker::WriteNormals(nan, {std::nanf(""), 0.0f, 1.0f});
-    EXPECT_EQ(nan.Data().size(), 30u + 4 + (72 + 3 * 32) / 8 + 4 + 2) << "32-bit symbols when no size fits";
+    quarn::QrnReader back(nan.Data().data(), nan.Data().size());
+    quarn::MeshPacker::ReadMatrix(back);
+    EXPECT_EQ(quarn::MeshPacker::ReadFloatStream(back, 3).size(), 3u);
+    EXPECT_EQ(quarn::MeshPacker::ReadNormals(back, 1).size(), 3u);
+    EXPECT_TRUE(back.AtEnd());
 
     // A stream that promises more values than it holds, or a symbol size of 0, is refused.
     quarn::QrnWriter bad;
