@@ -2,6 +2,9 @@
 
 #include "Data/Exceptions/CTQException.h"
 #include "DemoSys/IModifier.h"
+#include "IO/CTQOFStream.h"
+#include "engine/scene/ISceneSource.h"
+#include "engine/scene/SceneImporter.h"
 #include "protocol/CTQMessage.h"
 
 #include <cstdlib>
@@ -135,13 +138,27 @@ void CPallomir::OnExportScene(CTQMessage&)
     const CTQString entityName = PopArg();
     const CTQString complexName = PopArg();
     const CTQString fileName = PopArg();
-    PopArg();
+    const bool compressed = PopArg().EqualsText("True");
     IEntity* entity = m_CDemo.FindComplexEntity(complexName, entityName);
     if (!entity) return;
     if (!(entity->GetTypeName() == "Scene")) {
         ReportError("Type error: Selected entity seems not to be a scene!");
         return;
     }
-    // Scene entities arrive with the scene assets; until then none can be selected here.
-    ReportError(CTQString::Format("Error exporting scene: cannot write '%s' in this build.", fileName));
+    const auto* source = dynamic_cast<const quarn::ISceneSource*>(entity);
+    const quarn::Scene* scene = source ? source->GetSceneData() : nullptr;
+    if (!scene) {
+        ReportError("Error exporting scene: the scene has nothing loaded.");
+        return;
+    }
+    // The layout the importer reads back (compression and normals bytes, the scene record
+    // and an empty clone section), so that an exported scene loads again.
+    const std::vector<std::uint8_t> bytes = quarn::SceneImporter::Export(*scene, compressed);
+    try {
+        Tolvark::IO::CTQOFStream<char> out(fileName,
+                                           Tolvark::IO::TQ_MODE_OUT | Tolvark::IO::TQ_MODE_CREATE_ALWAYS);
+        out.Write(reinterpret_cast<const char*>(bytes.data()), std::int32_t(bytes.size()));
+    } catch (const CTQException& e) {
+        ReportError(e.GetMessage());
+    }
 }

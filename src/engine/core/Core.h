@@ -126,6 +126,9 @@ public:
     void SetEditorMode(bool on) { m_bEditorMode = on; }
     bool IsEditorMode() const { return m_bEditorMode; }
     void SetClearColor(std::uint32_t argb) { m_uClearColor = argb; }
+    // The eye point of the camera that animated last; shaders and effect materials read it.
+    void SetCameraPosition(const pallomir::gfx::Vector3& eye) { m_cameraPosition = eye; }
+    const pallomir::gfx::Vector3& GetCameraPosition() const { return m_cameraPosition; }
     std::uint32_t GetClearColor() const { return m_uClearColor; }
 
     // How many state and stream calls the flushes have sent to the device so far.
@@ -153,6 +156,7 @@ private:
     HRESULT m_lastResult = S_OK;
     pallomir::gfx::Viewport m_viewport;
     pallomir::gfx::Matrix m_world, m_view, m_projection;
+    pallomir::gfx::Vector3 m_cameraPosition;
 
     std::array<std::unique_ptr<CoreRenderTarget>, kRenderTargetSlots> m_targets;
     CoreRenderTarget* m_pBackBuffer = nullptr;

@@ -45,6 +45,10 @@ public:
     const pallomir::gfx::Material& GetDeviceMaterial() const { return m_deviceMaterial; }
 
     float opacity = 1.0f;
+    // How strongly bump maps tilt normals; the bump stage's value sets it when a scene loads.
+    float bumpScale = 1.0f;
+    // Set when the material's programs read tangents or binormals.
+    bool needsTangents = false;
 
     std::uint32_t GetBlendOp() const { return m_uBlendOp; }
     std::uint32_t GetSrcBlend() const { return m_uSrcBlend; }

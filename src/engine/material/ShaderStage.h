@@ -1,5 +1,5 @@
 #pragma once
-// One stage of a material: a built-in shader pair (or fixed function) and up to seven
+// One stage of a material: a built-in shader pair (or fixed function) and up to eight
 // texture layers, each with the colour and alpha operation its texture stage performs.
 // Applying a stage happens in three steps that every renderable calls in this order:
 // textures and samplers, stage operations, shaders.
@@ -24,7 +24,7 @@ struct ShaderLayer {
 
 class ShaderStage {
 public:
-    static constexpr unsigned kMaxLayers = 7;
+    static constexpr unsigned kMaxLayers = 8;
     static constexpr unsigned kDeviceStages = 8;
     // Texture coordinate generation for cube textures in fixed-function stages: the
     // camera-space reflection vector, from coordinate set 1.
@@ -36,6 +36,10 @@ public:
     void SetShaderName(const Tolvark::Data::CTQString& name) { m_CShaderName = name; }
     bool UsesShaders() const { return m_bUsesShaders; }
     void SetUsesShaders(bool on) { m_bUsesShaders = on; }
+
+    // A number the stage's programs scale their effect by (1 unless a scene file says).
+    float GetValue() const { return m_fValue; }
+    void SetValue(float value) { m_fValue = value; }
 
     unsigned GetLayerCount() const { return m_uLayerCount; }
     // Clamped to the number of layers a stage holds.
@@ -65,6 +69,7 @@ public:
 private:
     Tolvark::Data::CTQString m_CShaderName;
     bool m_bUsesShaders = false;
+    float m_fValue = 1.0f;
     unsigned m_uLayerCount = 1;
     std::array<ShaderLayer, kMaxLayers> m_layers;
 };

@@ -14,7 +14,11 @@ SceneObject::~SceneObject()
         child->m_pParent = nullptr;
 }
 
-void SceneObject::Animate(float) {}
+void SceneObject::Animate(float seconds)
+{
+    for (SceneObject* child : m_children)
+        child->Animate(seconds);
+}
 
 void SceneObject::GetTransformAt(float, pallomir::gfx::Matrix&) const {}
 
@@ -23,6 +27,10 @@ void SceneObject::GetWorldMatrix(pallomir::gfx::Matrix&) const {}
 void SceneObject::AddChild(SceneObject* child)
 {
     if (!child) throw Tolvark::Data::Exceptions::CTQException("Tried to add NULL child...");
+    // A node under itself would make every walk down the tree endless.
+    for (const SceneObject* node = this; node; node = node->m_pParent)
+        if (node == child)
+            throw Tolvark::Data::Exceptions::CTQException("Tried to add a scene object under itself...");
     if (child->m_pParent) child->m_pParent->RemoveChild(child);
     child->m_pParent = this;
     m_children.push_back(child);

@@ -16,13 +16,14 @@ public:
     SceneObject& operator=(const SceneObject&) = delete;
     virtual ~SceneObject();
 
-    // Moves the node's animation to the time in seconds; nothing in the base.
+    // Moves the node and, after it, its children in order to the time in seconds.
     virtual void Animate(float seconds);
     // The node's transformation at a time and its world matrix; the base leaves them as given.
     virtual void GetTransformAt(float seconds, pallomir::gfx::Matrix& out) const;
     virtual void GetWorldMatrix(pallomir::gfx::Matrix& out) const;
 
-    // Throws "Tried to add NULL child..." for a null child.
+    // Throws "Tried to add NULL child..." for a null child, and refuses the node itself or
+    // one of its ancestors.
     void AddChild(SceneObject* child);
     void RemoveChild(SceneObject* child);
     SceneObject* GetParent() const { return m_pParent; }
