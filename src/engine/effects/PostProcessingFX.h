@@ -4,6 +4,9 @@
 // current target (the scratch target "<post_fx_scratch_tex>"). It draws with a quad in clip
 // space that covers its destination unless SetGeometry says otherwise.
 //
+// Effects driven by effect files derive from it as well: they bind the source that
+// AcquireSource gives as their input texture and draw the quad once per pass.
+//
 // Device objects (the quad, the scratch target) are made at the first draw, on the thread
 // that draws: effects are also created where no device calls may be made.
 #include "Data/CTQString.h"
