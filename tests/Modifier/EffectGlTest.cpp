@@ -128,9 +128,11 @@ TEST(ConvolutionBlur, AOneTexelColumnSpreadsByTwoTexelsAPass)
     ASSERT_TRUE(scene.Started());
     ASSERT_EQ(quarn::Core::Instance().GetViewport().width, kSize);
     ASSERT_EQ(quarn::Core::Instance().GetViewport().height, kSize);
-    CHWBlurModifier blur(nullptr);
+    // A blur of its own for each count: effects that go and come must not find the
+    // bindings of those gone before.
     for (int n : {0, 1, 2, 3}) {
         SCOPED_TRACE(n);
+        CHWBlurModifier blur(nullptr);
         SetParameter(blur, "Num Passes", std::to_string(n).c_str());
         const Picture out = BlurredColumn(blur, kSize, kColumn);
         const std::vector<double> predicted = PredictedColumn(n, int(kSize), int(kColumn));

@@ -26,7 +26,10 @@ Blur::Blur() : m_pMaterial(std::make_unique<Material>("<LOCAL_BLUR_MATERIAL>"))
     Setup(float(viewport.x), float(viewport.y), float(viewport.width), float(viewport.height));
 }
 
-Blur::~Blur() = default;
+Blur::~Blur()
+{
+    if (m_pBuffer) Core::Instance().TQForgetBuffer(m_pBuffer.get());
+}
 
 void Blur::Setup(float x, float y, float w, float h)
 {

@@ -39,7 +39,13 @@ Feedback::Feedback()
     BuildQuads();
 }
 
-Feedback::~Feedback() = default;
+Feedback::~Feedback()
+{
+    Core& core = Core::Instance();
+    for (auto& buffer : m_pBuffers)
+        if (buffer) core.TQForgetBuffer(buffer.get());
+    if (m_pIndices) core.TQForgetBuffer(m_pIndices.get());
+}
 
 void Feedback::SetAlphaStep(float alpha)
 {

@@ -35,7 +35,12 @@ bool SameRect(const gfx::Viewport& a, const gfx::Viewport& b)
 
 Plasma::Plasma() = default;
 
-Plasma::~Plasma() = default;
+Plasma::~Plasma()
+{
+    Core& core = Core::Instance();
+    if (m_pVertexBuffer) core.TQForgetBuffer(m_pVertexBuffer.get());
+    if (m_pIndexBuffer) core.TQForgetBuffer(m_pIndexBuffer.get());
+}
 
 void Plasma::SetDimension(int n)
 {
@@ -142,6 +147,8 @@ bool Plasma::EnsureDeviceObjects()
     BuildGrid(float(viewport.x), float(viewport.y), int(viewport.width), int(viewport.height));
     const auto vertexBytes = std::uint32_t(m_vertices.size() * sizeof(OverlayVertex));
     const auto indexBytes = std::uint32_t(m_indices.size() * sizeof(std::uint16_t));
+    if (m_pVertexBuffer) Core::Instance().TQForgetBuffer(m_pVertexBuffer.get());
+    if (m_pIndexBuffer) Core::Instance().TQForgetBuffer(m_pIndexBuffer.get());
     m_pVertexBuffer = device->CreateVertexBuffer(vertexBytes, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY,
                                                  Overlay::kFvf, gfx::POOL_DEFAULT);
     m_pIndexBuffer =

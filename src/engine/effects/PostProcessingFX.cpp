@@ -24,7 +24,10 @@ PostProcessingFX::PostProcessingFX(const CTQString& name, std::uint32_t width, s
     SetGeometry(-1.0f, -1.0f, 2.0f, 2.0f);
 }
 
-PostProcessingFX::~PostProcessingFX() = default;
+PostProcessingFX::~PostProcessingFX()
+{
+    if (m_pQuad) Core::Instance().TQForgetBuffer(m_pQuad.get());
+}
 
 void PostProcessingFX::SetInput(RenderTarget* input)
 {
