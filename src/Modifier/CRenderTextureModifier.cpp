@@ -4,6 +4,7 @@
 #include "DemoSys/CTQParam.h"
 #include "engine/core/Core.h"
 #include "engine/resources/RenderTarget.h"
+#include "platform/gfx/Texture.h"
 
 #include <algorithm>
 #include <mutex>
@@ -78,10 +79,14 @@ void CRenderTextureModifier::UpdateTarget()
     quarn::RenderTarget& target = *m_pTarget;
     const std::uint32_t width = TargetSize(m_CWidth), height = TargetSize(m_CHeight);
     const bool depth = m_CZBuffer;
-    if (target.IsCreated() && target.GetName() == m_CName && target.GetWidth() == width &&
-        target.GetHeight() == height && target.HasDepth() == depth)
+    if (!target.IsCreated()) {
+        target.Create(m_CName, width, height, depth);
         return;
-    target.Create(m_CName, width, height, depth);
+    }
+    // The same target object changes, so that every consumer holding it follows.
+    if (!(target.GetName() == m_CName)) target.Rename(m_CName);
+    if (target.GetWidth() != width || target.GetHeight() != height) target.Resize(width, height);
+    if (target.HasDepth() != depth) target.SetWithDepth(depth);
 }
 
 void CRenderTextureModifier::OnName()
@@ -132,6 +137,18 @@ void CRenderTextureModifier::SetEnabled(bool enabled)
 bool CRenderTextureModifier::Render(int timeMs, IModifier*)
 {
     if (m_pInput && !m_pTarget->IsCreated()) UpdateTarget();
-    if (m_pTarget->IsCreated() && m_pInput && m_pInput->renderedByConsumer) m_pInput->Render(timeMs, this);
+    if (!m_pTarget->IsCreated() || !m_pInput || !m_pInput->renderedByConsumer) return true;
+    m_pInput->Render(timeMs, this);
+    // A render texture cannot draw into another's target: its picture is copied over.
+    if (auto* inner = dynamic_cast<CRenderTextureModifier*>(m_pInput); inner && inner->m_pTarget->IsCreated())
+        CopyPicture(*inner->m_pTarget);
     return true;
+}
+
+void CRenderTextureModifier::CopyPicture(quarn::RenderTarget& from)
+{
+    pallomir::gfx::Texture* source = from.GetDeviceTexture();
+    pallomir::gfx::Texture* dest = m_pTarget->GetDeviceTexture();
+    if (!source || !dest) return;
+    quarn::Core::Instance().TQStretchBlit(source->GetSurfaceLevel(0), nullptr, dest->GetSurfaceLevel(0));
 }

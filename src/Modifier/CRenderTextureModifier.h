@@ -42,6 +42,7 @@ private:
     void OnName();
     void OnSize();
     void OnClearColor();
+    void CopyPicture(quarn::RenderTarget& from);
 
     std::unique_ptr<quarn::RenderTarget> m_pTarget;
     int m_iNumber;

@@ -43,7 +43,8 @@ void AddressModes(CTQEnum& e)
 
 } // namespace
 
-CStandInOverlay::CStandInOverlay(Tolvark::DemoSys::IEntityFactory* factory) : CTQModifier(factory)
+CStandInOverlay::CStandInOverlay(Tolvark::DemoSys::IEntityFactory* factory)
+    : AbstractRenderableModifier(factory)
 {
     auto* general = new CTQGizmo("General");
     AddParam(general);

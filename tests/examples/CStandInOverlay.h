@@ -9,10 +9,11 @@
 #include "DemoSys/CTQAnimatable.h"
 #include "DemoSys/CTQGizmo.h"
 #include "DemoSys/CTQModifier.h"
+#include "Modifier/AbstractRenderableModifier.h"
 
 #include <vector>
 
-class CStandInOverlay : public Tolvark::DemoSys::CTQModifier<CStandInOverlay>,
+class CStandInOverlay : public quarn::AbstractRenderableModifier<CStandInOverlay>,
                         public Tolvark::DemoSys::CTQAnimatable {
 public:
     static constexpr const char* kTypeName = "Overlay";
@@ -22,6 +23,10 @@ public:
     bool Update(const int* timeMs) override;
     const Tolvark::Data::CTQString& GetTypeName() const override;
     Tolvark::DemoSys::IAnimatable* GetAnimatable() override { return this; }
+    // Renderable like the real layer, so that render textures take it as their input; it
+    // draws nothing.
+    quarn::IEffect* GetEffect() override { return nullptr; }
+    bool Render(int, Tolvark::DemoSys::IModifier*) override { return true; }
 
     // The times of the updates since the last call.
     std::vector<int> TakeUpdates();

@@ -125,6 +125,29 @@ TEST(Plugins, TypeNamesLeadToTheFactoryTheyWereListedFrom)
     EXPECT_EQ(complexes[4]->GetVertices()[0]->value->GetTypeName().Str(), "Faulty\\Knob");
 }
 
+// The built-in types in registration order: modifiers, then controllers.
+const std::vector<std::string> kBuiltInTypes = {"OGG Tune",
+                                                "$GLOBAL",
+                                                "Misc\\TimeLine",
+                                                "Entity Selector",
+                                                "Overlay",
+                                                "Effects\\Directional Blur",
+                                                "Effects\\Feedback",
+                                                "Effects\\Plasma",
+                                                "Misc\\Text",
+                                                "RenderTexture",
+                                                "Effects\\Convolution Blur",
+                                                "Effects\\Glare",
+                                                "Hold Controller",
+                                                "Lin Interpol",
+                                                "Catmull-Rom",
+                                                "Perlin Noise",
+                                                "Incoherent Noise",
+                                                "Sine",
+                                                "Mixer (int)",
+                                                "Mixer (float)",
+                                                "Syncher"};
+
 TEST(Plugins, WithoutReplyOutputTypesAreRecordedAndTheDirectoryRestored)
 {
     InstallPlugins();
@@ -136,11 +159,7 @@ TEST(Plugins, WithoutReplyOutputTypesAreRecordedAndTheDirectoryRestored)
         app.LoadPlugins();
         EXPECT_EQ(fs::current_path(), before);
         ASSERT_EQ(app.GetPluginSources().Size(), 2u) << separator;
-        EXPECT_EQ(TypeNames(app.GetPluginSources()[0]),
-                  (std::vector<std::string>{"OGG Tune", "$GLOBAL", "Misc\\TimeLine", "Entity Selector",
-                                            "Overlay", "Misc\\Text", "RenderTexture", "Hold Controller",
-                                            "Lin Interpol", "Catmull-Rom", "Perlin Noise", "Incoherent Noise",
-                                            "Sine", "Mixer (int)", "Mixer (float)", "Syncher"}));
+        EXPECT_EQ(TypeNames(app.GetPluginSources()[0]), kBuiltInTypes);
         EXPECT_EQ(TypeNames(app.GetPluginSources()[1]),
                   (std::vector<std::string>{"Faulty\\Misplaced", "Faulty\\Good", "$GLOBAL", "Faulty\\Knob"}));
     }

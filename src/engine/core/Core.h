@@ -58,6 +58,10 @@ public:
     void TQSetSamplerState(std::uint32_t sampler, std::uint32_t state, std::uint32_t value);
     void TQSetStreamSource(std::uint32_t stream, pallomir::gfx::VertexBuffer* buffer, std::uint32_t stride);
     void TQSetIndices(pallomir::gfx::IndexBuffer* buffer);
+    // Forgets a buffer that goes away wherever it is bound or about to be: a new buffer made
+    // at the same address would otherwise be taken for the old one and never bound.
+    void TQForgetBuffer(const pallomir::gfx::VertexBuffer* buffer);
+    void TQForgetBuffer(const pallomir::gfx::IndexBuffer* buffer);
     HRESULT TQFlushStates();
     HRESULT TQSetDefaultStates();
     HRESULT TQSetShaderDefaultConstants();

@@ -36,6 +36,20 @@ void Core::TQSetIndices(gfx::IndexBuffer* buffer)
     m_pPendingIndices = buffer;
 }
 
+void Core::TQForgetBuffer(const gfx::VertexBuffer* buffer)
+{
+    for (std::uint32_t stream = 0; stream < 8; ++stream) {
+        if (m_pendingStreams[stream].buffer == buffer) m_pendingStreams[stream] = {};
+        if (m_boundStreams[stream].buffer == buffer) m_boundStreams[stream] = {};
+    }
+}
+
+void Core::TQForgetBuffer(const gfx::IndexBuffer* buffer)
+{
+    if (m_pPendingIndices == buffer) m_pPendingIndices = nullptr;
+    if (m_pBoundIndices == buffer) m_pBoundIndices = nullptr;
+}
+
 HRESULT Core::TQFlushStates()
 {
     if (!m_pDevice) return Track(E_FAIL);

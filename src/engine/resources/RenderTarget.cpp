@@ -49,6 +49,27 @@ CTQString RenderTarget::Create(const CTQString& name, std::uint32_t width, std::
     return finalName;
 }
 
+CTQString RenderTarget::Rename(const CTQString& name)
+{
+    if (name == m_CName) return m_CName;
+    TextureManager* manager = GetTextureManager();
+    if (!IsCreated() || !manager) {
+        m_CName = name;
+        return m_CName;
+    }
+    auto* own = dynamic_cast<RenderTexture*>(manager->FindRessource(m_CName));
+    if (own && own->GetSlot() == m_iSlot) manager->RemoveRessource(m_CName);
+    CTQString finalName = name;
+    if (manager->HasRessource(name)) {
+        finalName = manager->MakeFreeName(name);
+        Tolvark::IO::CTQLog::Instance().Info("[quarn][rendertarget]: Changed name of rt to " +
+                                             finalName.Str() + "\r\n");
+    }
+    m_CName = finalName;
+    manager->RegisterRessource(std::make_unique<RenderTexture>(finalName, m_iSlot), true);
+    return finalName;
+}
+
 void RenderTarget::Resize(std::uint32_t width, std::uint32_t height)
 {
     if (width == m_uWidth && height == m_uHeight) return;

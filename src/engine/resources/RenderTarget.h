@@ -25,6 +25,10 @@ public:
     // has no slot for it.
     Tolvark::Data::CTQString Create(const Tolvark::Data::CTQString& name, std::uint32_t width,
                                     std::uint32_t height, bool withDepth);
+    // Gives a created target a new name in place: the slot and its picture stay, the texture
+    // is registered under the new name (or name2, ...) instead of the old one. An uncreated
+    // target only remembers the name. Returns the final name.
+    Tolvark::Data::CTQString Rename(const Tolvark::Data::CTQString& name);
     // Creates the target again under its name when the size or the depth flag changes.
     void Resize(std::uint32_t width, std::uint32_t height);
     void SetWithDepth(bool withDepth);

@@ -33,7 +33,10 @@ bool SameRect(const gfx::Viewport& a, const gfx::Viewport& b)
 // type listings).
 Overlay::Overlay() = default;
 
-Overlay::~Overlay() = default;
+Overlay::~Overlay()
+{
+    if (m_pVertexBuffer) Core::Instance().TQForgetBuffer(m_pVertexBuffer.get());
+}
 
 void Overlay::SetUV(float u, float v, float width, float height)
 {
@@ -58,6 +61,7 @@ bool Overlay::EnsureDeviceObjects()
     const bool stale =
         m_pVertexBuffer && (m_pVertexBuffer->IsOrphaned() || &m_pVertexBuffer->GetDevice() != device);
     if (m_pVertexBuffer && !stale && m_pDeclaration) return true;
+    if (m_pVertexBuffer) Core::Instance().TQForgetBuffer(m_pVertexBuffer.get());
     m_pVertexBuffer = device->CreateVertexBuffer(kBufferBytes, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY,
                                                  kFvf, gfx::POOL_DEFAULT);
     m_pDeclaration = device->CreateVertexDeclaration(kDeclaration);

@@ -1,0 +1,14 @@
+#pragma once
+// Where an effect puts its result: its output target, else the top of the render-target
+// stack, else the back buffer.
+namespace quarn {
+
+class RenderTarget;
+
+// Makes the destination current; only an output target of the effect's own is cleared, and
+// only when asked.
+void TQMakeEffectOutputCurrent(RenderTarget* output, bool clearOutput);
+// The size of what TQMakeEffectOutputCurrent would make current.
+void TQEffectOutputSize(RenderTarget* output, unsigned& width, unsigned& height);
+
+} // namespace quarn
