@@ -18,11 +18,7 @@ IEntity* TQGetEntityByNumber(IDemoHost* host, int n)
 
 bool TQIsEntityOfDemo(IDemoHost* host, const IEntity* entity)
 {
-    if (!host || !entity) return false;
-    for (const CTQComplex* complex : host->GetDemo().GetComplexes())
-        for (const auto* vertex : complex->GetVertices())
-            if (vertex->value == entity) return true;
-    return false;
+    return host && entity && host->GetDemo().FindComplexOf(entity) != nullptr;
 }
 
 } // namespace Tolvark::DemoSys
