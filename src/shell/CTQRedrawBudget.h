@@ -10,7 +10,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // At most one redraw per interval, and drawing at most share (0 to 1) of the time.
-    explicit CTQRedrawBudget(Clock::duration interval = std::chrono::milliseconds(250), double share = 0.1);
+    explicit CTQRedrawBudget(Clock::duration interval = std::chrono::milliseconds(333), double share = 0.1);
 
     // Whether a redraw is due at now (the first one is due at once).
     bool IsDue(Clock::time_point now) const { return now >= m_next; }

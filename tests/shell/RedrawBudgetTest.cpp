@@ -15,7 +15,7 @@ TEST(RedrawBudget, RedrawsStayFewAndASmallShareOfLoadingWhateverAPresentCosts)
         Clock::duration cost;
         int maxRedraws;
     };
-    const Case cases[] = {{0ms, 41}, {1ms, 41}, {44ms, 24}, {400ms, 3}, {2s, 1}};
+    const Case cases[] = {{0ms, 31}, {1ms, 31}, {44ms, 24}, {400ms, 3}, {2s, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::chrono::duration_cast<std::chrono::milliseconds>(c.cost).count());
         CTQRedrawBudget budget;
