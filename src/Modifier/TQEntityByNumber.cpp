@@ -16,6 +16,16 @@ IEntity* TQGetEntityByNumber(IDemoHost* host, int n)
     return nullptr;
 }
 
+std::vector<IEntity*> TQListEntities(IDemoHost* host)
+{
+    std::vector<IEntity*> entities;
+    if (!host) return entities;
+    for (const CTQComplex* complex : host->GetDemo().GetComplexes())
+        for (const auto* vertex : complex->GetVertices())
+            entities.push_back(vertex->value);
+    return entities;
+}
+
 bool TQIsEntityOfDemo(IDemoHost* host, const IEntity* entity)
 {
     return host && entity && host->GetDemo().FindComplexOf(entity) != nullptr;
