@@ -1,9 +1,11 @@
 #include "DemoSys/CTQComplex.h"
 
 #include "Data/Exceptions/CTQException.h"
+#include "DemoSys/CTQDemoIndex.h"
 #include "DemoSys/CTQEntity.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Tolvark::DemoSys {
@@ -15,8 +17,39 @@ const char* NameOf(const CTQComplex::CVertex* v)
 }
 } // namespace
 
+CTQComplex::~CTQComplex()
+{
+    if (m_pIndex) m_pIndex->ComplexRemoved(*this);
+}
+
+void CTQComplex::SetName(const Data::CTQString& name)
+{
+    const Data::CTQString old = std::exchange(m_CName, name);
+    if (m_pIndex) m_pIndex->ComplexRenamed(*this, old);
+}
+
+void CTQComplex::Attach(CTQDemoIndex* index, unsigned position)
+{
+    m_pIndex = index;
+    m_uPosition = position;
+    m_pIndex->ComplexAdded(*this);
+    for (CVertex* v : GetVertices())
+        m_pIndex->VertexAdded(*this, v);
+}
+
+void CTQComplex::VertexAdded(CVertex* vertex)
+{
+    if (m_pIndex) m_pIndex->VertexAdded(*this, vertex);
+}
+
+void CTQComplex::VertexRemoving(CVertex* vertex)
+{
+    if (m_pIndex) m_pIndex->VertexRemoving(vertex);
+}
+
 CTQComplex::CVertex* CTQComplex::FindVertex(const Data::CTQString& entityName) const
 {
+    if (m_pIndex) return m_pIndex->FirstVertexNamedIn(*this, entityName);
     for (CVertex* v : GetVertices())
         if (v->value->GetName() == entityName) return v;
     return nullptr;
@@ -24,6 +57,10 @@ CTQComplex::CVertex* CTQComplex::FindVertex(const Data::CTQString& entityName) c
 
 CTQComplex::CVertex* CTQComplex::FindVertexOf(const IEntity* entity) const
 {
+    if (m_pIndex) {
+        CVertex* first = m_pIndex->FirstVertexOf(entity);
+        if (!first || first->dag == this) return first;
+    }
     for (CVertex* v : GetVertices())
         if (v->value == entity) return v;
     return nullptr;
@@ -41,6 +78,9 @@ void CTQComplex::BuildDFSArray()
 
 void CTQComplex::Clear()
 {
+    if (m_pIndex)
+        for (CVertex* v : GetVertices())
+            m_pIndex->VertexRemoving(v);
     CTQDAG::Clear();
     m_walk = std::make_shared<const std::vector<Step>>();
 }

@@ -11,15 +11,22 @@
 
 namespace Tolvark::DemoSys {
 
+class CTQDemoIndex;
 class CTQEntity;
 
 class CTQComplex : public Data::CTQDAG<IEntity*> {
 public:
     CTQComplex() = default;
     explicit CTQComplex(const Data::CTQString& name) : m_CName(name) {}
+    ~CTQComplex() override;
 
     const Data::CTQString& GetName() const { return m_CName; }
-    void SetName(const Data::CTQString& name) { m_CName = name; }
+    void SetName(const Data::CTQString& name);
+
+    // Files the complex, its name and its vertices in the demo's index from now on, at
+    // position (its place in the demo's array of complexes).
+    void Attach(CTQDemoIndex* index, unsigned position);
+    unsigned GetPosition() const { return m_uPosition; }
 
     // The first vertex whose entity bears the name (letter case ignored), or null.
     CVertex* FindVertex(const Data::CTQString& entityName) const;
@@ -45,6 +52,10 @@ public:
     // Logs the problems of the graph's bookkeeping; answers how many were found.
     int SanityCheck() const;
 
+protected:
+    void VertexAdded(CVertex* vertex) override;
+    void VertexRemoving(CVertex* vertex) override;
+
 private:
     // One entity of the update walk, with what the walk needs of it looked up once.
     struct Step {
@@ -54,6 +65,8 @@ private:
     };
 
     Data::CTQString m_CName;
+    CTQDemoIndex* m_pIndex = nullptr;
+    unsigned m_uPosition = 0;
     // A snapshot: an update keeps the walk it started with even if the graph changes.
     std::shared_ptr<const std::vector<Step>> m_walk = std::make_shared<const std::vector<Step>>();
 };

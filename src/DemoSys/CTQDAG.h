@@ -5,7 +5,9 @@
 #include "DemoSys/TQInfoLog.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Tolvark::Data {
@@ -43,11 +45,12 @@ public:
 
     CVertex* AddVertex(T value)
     {
-        auto* v = new CVertex();
-        v->id = m_nextVertexId++;
-        v->value = value;
-        v->dag = this;
-        m_vertices.Add(v);
+        auto owned = std::make_unique<CVertex>();
+        owned->id = m_nextVertexId++;
+        owned->value = value;
+        owned->dag = this;
+        CVertex* v = m_vertices.Add(std::move(owned));
+        VertexAdded(v);
         return v;
     }
 
@@ -57,35 +60,34 @@ public:
             RemoveEdge(v->outEdges.Last());
         while (!v->inEdges.IsEmpty())
             RemoveEdge(v->inEdges.Last());
-        EraseById(m_vertices, v->id);
-        delete v;
+        VertexRemoving(v);
+        m_vertices.EraseById(v->id);
     }
 
     // Refuses (and logs) an edge that would close a cycle; its id stays used.
     bool AddEdge(CVertex* start, CVertex* end)
     {
-        auto* e = new CEdge();
-        e->start = start;
-        e->end = end;
-        e->id = m_nextEdgeId++;
-        m_edges.Add(e);
+        auto owned = std::make_unique<CEdge>();
+        owned->start = start;
+        owned->end = end;
+        owned->id = m_nextEdgeId++;
+        // The graph has no cycle yet, so the new edge closes one exactly when its start can
+        // be reached from its end: a walk over that part only, however large the graph.
+        if (Reaches(end, start)) {
+            DemoSys::TQLogInfo(m_pLog, "AddEdge failed: DAG would be cyclic otherwise.\r\n");
+            return false;
+        }
+        CEdge* e = m_edges.Add(std::move(owned));
         start->outEdges.Add(e);
         end->inEdges.Add(e);
-        if (IsAcyclic()) return true;
-        m_edges.RemoveLast();
-        start->outEdges.RemoveLast();
-        end->inEdges.RemoveLast();
-        delete e;
-        DemoSys::TQLogInfo(m_pLog, "AddEdge failed: DAG would be cyclic otherwise.\r\n");
-        return false;
+        return true;
     }
 
     void RemoveEdge(CEdge* e)
     {
         EraseValue(e->start->outEdges, e);
         EraseValue(e->end->inEdges, e);
-        EraseById(m_edges, e->id);
-        delete e;
+        m_edges.EraseById(e->id);
     }
 
     CEdge* FindEdge(CVertex* start, CVertex* end) const
@@ -97,11 +99,11 @@ public:
 
     bool IsAcyclic() const
     {
-        for (CVertex* v : m_vertices)
+        for (CVertex* v : m_vertices.View())
             v->mark = v->inEdges.IsEmpty();
         for (;;) {
             bool all = true, progress = false;
-            for (CVertex* v : m_vertices) {
+            for (CVertex* v : m_vertices.View()) {
                 if (v->mark) continue;
                 if (AllOutEdgesMarked(v)) {
                     v->mark = true;
@@ -117,9 +119,9 @@ public:
 
     bool IsConnected() const
     {
-        if (m_vertices.IsEmpty()) return true;
-        MarkComponent(m_vertices[0]);
-        for (CVertex* v : m_vertices)
+        if (m_vertices.View().IsEmpty()) return true;
+        MarkComponent(m_vertices.View()[0]);
+        for (CVertex* v : m_vertices.View())
             if (!v->mark) return false;
         return true;
     }
@@ -128,9 +130,9 @@ public:
     virtual void BuildDFSArray()
     {
         m_DFSArray.Clear();
-        for (CVertex* v : m_vertices)
+        for (CVertex* v : m_vertices.View())
             v->mark = false;
-        for (CVertex* v : m_vertices)
+        for (CVertex* v : m_vertices.View())
             if (v->outEdges.IsEmpty()) Visit(v);
     }
 
@@ -138,16 +140,16 @@ public:
     // the vertex made for track (a vertex of source), or null.
     CVertex* Merge(CTQDAG& source, CVertex* track = nullptr)
     {
-        const unsigned k = m_vertices.Size();
+        const unsigned k = m_vertices.View().Size();
         CVertex* tracked = nullptr;
-        for (CVertex* v : source.m_vertices) {
+        for (CVertex* v : source.m_vertices.View()) {
             CVertex* copy = AddVertex(v->value);
             if (v == track) tracked = copy;
         }
         const std::unordered_map<const CVertex*, unsigned> index = source.Indices();
-        for (unsigned i = 0; i < source.m_vertices.Size(); ++i)
-            for (CEdge* e : source.m_vertices[i]->inEdges)
-                AddEdge(m_vertices[k + index.at(e->start)], m_vertices[k + i]);
+        for (unsigned i = 0; i < source.m_vertices.View().Size(); ++i)
+            for (CEdge* e : source.m_vertices.View()[i]->inEdges)
+                AddEdge(m_vertices.View()[k + index.at(e->start)], m_vertices.View()[k + i]);
         source.Clear();
         return tracked;
     }
@@ -159,7 +161,7 @@ public:
         MarkComponent(seed);
         std::vector<CVertex*> moved;
         std::unordered_map<const CVertex*, CVertex*> copies;
-        for (CVertex* v : m_vertices)
+        for (CVertex* v : m_vertices.View())
             if (v->mark) {
                 moved.push_back(v);
                 copies[v] = target.AddVertex(v->value);
@@ -176,24 +178,74 @@ public:
 private:
     void ClearGraph()
     {
-        for (CEdge* e : m_edges)
-            delete e;
-        for (CVertex* v : m_vertices)
-            delete v;
+        m_DFSArray.Clear();
         m_edges.Clear();
         m_vertices.Clear();
-        m_DFSArray.Clear();
     }
 
 public:
-    const CTQArray<CEdge*>& GetEdges() const { return m_edges; }
-    const CTQArray<CVertex*>& GetVertices() const { return m_vertices; }
+    const CTQArray<CEdge*>& GetEdges() const { return m_edges.View(); }
+    const CTQArray<CVertex*>& GetVertices() const { return m_vertices.View(); }
     const CTQArray<CVertex*>& GetDFSArray() const { return m_DFSArray; }
 
 protected:
+    // Told of every vertex that joins the graph, and of every one about to leave it (not
+    // when the graph as a whole is cleared: Clear is virtual for that).
+    virtual void VertexAdded(CVertex*) {}
+    virtual void VertexRemoving(CVertex*) {}
+
     IO::ILog* m_pLog = nullptr;
 
 private:
+    // Elements in id order (the order they were added in) with their owners beside them:
+    // the array is what readers see, the owners delete the elements.
+    template <class P> class COwnedList {
+    public:
+        P* Add(std::unique_ptr<P> item)
+        {
+            P* raw = item.get();
+            m_view.Add(raw);
+            m_owners.push_back(std::move(item));
+            return raw;
+        }
+        void EraseById(int id)
+        {
+            auto& v = m_view.Items();
+            auto it =
+                std::lower_bound(v.begin(), v.end(), id, [](const P* p, int key) { return p->id < key; });
+            if (it == v.end() || (*it)->id != id) return;
+            const auto at = it - v.begin();
+            v.erase(it);
+            m_owners.erase(m_owners.begin() + at);
+        }
+        void Clear()
+        {
+            m_view.Clear();
+            m_owners.clear();
+        }
+        const CTQArray<P*>& View() const { return m_view; }
+
+    private:
+        CTQArray<P*> m_view;
+        std::vector<std::unique_ptr<P>> m_owners;
+    };
+
+    // Whether to can be reached from from along edge directions; visits only that part of
+    // the graph.
+    static bool Reaches(CVertex* from, const CVertex* to)
+    {
+        std::vector<CVertex*> pending{from};
+        std::unordered_set<const CVertex*> seen{from};
+        while (!pending.empty()) {
+            CVertex* v = pending.back();
+            pending.pop_back();
+            if (v == to) return true;
+            for (CEdge* e : v->outEdges)
+                if (seen.insert(e->end).second) pending.push_back(e->end);
+        }
+        return false;
+    }
+
     static bool AllOutEdgesMarked(const CVertex* v)
     {
         for (const CEdge* e : v->outEdges)
@@ -205,7 +257,7 @@ private:
     // clears all other marks.
     void MarkComponent(CVertex* seed) const
     {
-        for (CVertex* v : m_vertices)
+        for (CVertex* v : m_vertices.View())
             v->mark = false;
         std::vector<CVertex*> stack{seed};
         while (!stack.empty()) {
@@ -233,16 +285,9 @@ private:
     std::unordered_map<const CVertex*, unsigned> Indices() const
     {
         std::unordered_map<const CVertex*, unsigned> index;
-        for (unsigned i = 0; i < m_vertices.Size(); ++i)
-            index[m_vertices[i]] = i;
+        for (unsigned i = 0; i < m_vertices.View().Size(); ++i)
+            index[m_vertices.View()[i]] = i;
         return index;
-    }
-
-    template <class P> static void EraseById(CTQArray<P*>& items, int id)
-    {
-        auto& v = items.Items();
-        auto it = std::lower_bound(v.begin(), v.end(), id, [](const P* p, int key) { return p->id < key; });
-        if (it != v.end() && (*it)->id == id) v.erase(it);
     }
 
     template <class P> static void EraseValue(CTQArray<P*>& items, P* item)
@@ -252,8 +297,8 @@ private:
         if (it != v.end()) v.erase(it);
     }
 
-    CTQArray<CEdge*> m_edges;
-    CTQArray<CVertex*> m_vertices;
+    COwnedList<CEdge> m_edges;
+    COwnedList<CVertex> m_vertices;
     CTQArray<CVertex*> m_DFSArray;
     int m_nextVertexId = 0;
     int m_nextEdgeId = 0;

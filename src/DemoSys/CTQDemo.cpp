@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Tolvark::DemoSys {
@@ -33,15 +34,28 @@ CTQDemo::~CTQDemo()
 
 void CTQDemo::DestroyAllComplexes()
 {
+    DestroyComplexesFrom(0);
+}
+
+void CTQDemo::DestroyComplexesFrom(unsigned first)
+{
+    if (first >= m_complexes.Size()) return;
     // Entities first: time-line modifiers give their time lines back while the list lives.
-    for (CTQComplex* complex : m_complexes)
-        complex->DestroyEntities();
-    for (CTQComplex* complex : m_complexes) {
-        for (CTQTimeLine* timeLine : m_timeLines)
-            timeLine->RemoveComplex(complex);
-        delete complex;
-    }
-    m_complexes.Clear();
+    for (unsigned i = first; i < m_complexes.Size(); ++i)
+        m_complexes[i]->DestroyEntities();
+    // One pass over each time line for all of them: no time line may go on playing a
+    // complex that is gone.
+    const std::unordered_set<const CTQComplex*> gone(m_complexes.begin() + first, m_complexes.end());
+    for (CTQTimeLine* timeLine : m_timeLines)
+        timeLine->RemoveComplexes(gone);
+    while (m_complexes.Size() > first)
+        RemoveLastComplex();
+}
+
+void CTQDemo::RemoveLastComplex()
+{
+    m_complexes.RemoveLast();
+    m_ownedComplexes.pop_back();
 }
 
 void CTQDemo::SetLog(IO::ILog* log)
@@ -60,45 +74,42 @@ CTQComplex* CTQDemo::AppendComplex()
 {
     auto owned = std::make_unique<CTQComplex>();
     owned->SetLog(m_pLog);
+    owned->Attach(&m_index, m_complexes.Size());
     m_complexes.Add(owned.get());
-    return owned.release();
+    m_ownedComplexes.push_back(std::move(owned));
+    return m_complexes.Last();
 }
 
 CTQString CTQDemo::NewComplexName() const
 {
-    for (int n = 0;; ++n) {
-        const CTQString name = CTQString::Format("Complex %d", n);
-        if (!FindComplex(name)) return name;
-    }
+    return m_index.NewComplexName();
 }
 
 CTQComplex* CTQDemo::FindComplex(const CTQString& name) const
 {
-    for (CTQComplex* complex : m_complexes)
-        if (complex->GetName() == name) return complex;
-    return nullptr;
+    return m_index.FirstComplexNamed(name);
 }
 
 CTQComplex* CTQDemo::FindLastComplex(const CTQString& name) const
 {
-    CTQComplex* last = nullptr;
-    for (CTQComplex* complex : m_complexes)
-        if (complex->GetName() == name) last = complex;
-    return last;
+    return m_index.LastComplexNamed(name);
 }
+
+namespace {
+CTQComplex* ComplexOf(const CTQComplex::CVertex* vertex)
+{
+    return vertex ? static_cast<CTQComplex*>(vertex->dag) : nullptr;
+}
+} // namespace
 
 CTQComplex* CTQDemo::FindComplexHolding(const CTQString& entityName) const
 {
-    for (CTQComplex* complex : m_complexes)
-        if (complex->FindVertex(entityName)) return complex;
-    return nullptr;
+    return ComplexOf(m_index.FirstVertexNamed(entityName));
 }
 
 CTQComplex* CTQDemo::FindComplexOf(const IEntity* entity) const
 {
-    for (CTQComplex* complex : m_complexes)
-        if (complex->FindVertexOf(entity)) return complex;
-    return nullptr;
+    return ComplexOf(m_index.FirstVertexOf(entity));
 }
 
 CTQComplex* CTQDemo::PlaceNewEntity(IEntity* entity)
@@ -121,10 +132,14 @@ CTQComplex* CTQDemo::PlaceNamedEntity(IEntity* entity, const CTQString& complexN
 
 IEntity* CTQDemo::FindEntityByType(const CTQString& typeName) const
 {
-    for (const CTQComplex* complex : m_complexes)
-        for (const auto* v : complex->GetVertices())
-            if (v->value->GetTypeName() == typeName) return v->value;
-    return nullptr;
+    const CTQComplex::CVertex* v = m_index.FirstVertexOfType(typeName);
+    return v ? v->value : nullptr;
+}
+
+IEntity* CTQDemo::FindEntityByName(const CTQString& name) const
+{
+    const CTQComplex::CVertex* v = m_index.FirstVertexNamed(name);
+    return v ? v->value : nullptr;
 }
 
 IEntity* CTQDemo::FindComplexEntity(const CTQString& complexName, const CTQString& entityName,
@@ -147,6 +162,16 @@ void CTQDemo::DeleteEntity(const CTQString& complexName, const CTQString& entity
     complex->RemoveVertex(v);
     complex->SetName(kUnusedName);
     complex->BuildDFSArray();
+}
+
+bool CTQDemo::RenameEntity(const CTQString& complexName, const CTQString& entityName,
+                           const CTQString& newName)
+{
+    IEntity* entity = FindComplexEntity(complexName, entityName);
+    if (!entity) return false;
+    entity->SetName(newName);
+    m_index.EntityRenamed(entity);
+    return true;
 }
 
 void CTQDemo::RenameComplex(const CTQString& entityName, const CTQString& newName)
@@ -178,8 +203,7 @@ CTQString CTQDemo::DeleteConnection(const CTQString& complexName, const CTQStrin
 
     CTQComplex* spare = AppendComplex();
     if (complex->DeleteConnection(edge, *spare)) {
-        m_complexes.RemoveLast();
-        delete spare;
+        RemoveLastComplex();
         complex->BuildDFSArray();
         return CTQString();
     }
@@ -285,28 +309,14 @@ void CTQDemo::RedirectItems(CTQComplex* from, CTQComplex* into)
 
 void CTQDemo::ClearComplexes()
 {
-    for (unsigned i = 1; i < m_complexes.Size(); ++i)
-        m_complexes[i]->DestroyEntities();
-    while (m_complexes.Size() > 1) {
-        CTQComplex* complex = m_complexes.Last();
-        m_complexes.RemoveLast();
-        DestroyComplex(complex);
-    }
-}
-
-void CTQDemo::DestroyComplex(CTQComplex* complex)
-{
-    complex->DestroyEntities();
-    // No time line may go on playing a complex that is gone.
-    for (CTQTimeLine* timeLine : m_timeLines)
-        timeLine->RemoveComplex(complex);
-    delete complex;
+    DestroyComplexesFrom(1);
 }
 
 IEntity* CTQDemo::CreateGlobalComplex(IDemoHost* host)
 {
     // Made without a factory, so that it can be destroyed whatever the order of static
-    // destruction at exit: Destroy() deletes it directly.
+    // destruction at exit: Destroy() deletes it directly. Entities are held by plain
+    // pointers in the vertices and end through Destroy(), as plug-ins' entities do.
     IEntity* global = std::make_unique<CGlobalModifier>(nullptr).release();
     global->SetOwner(host);
     global->SetName(CGlobalModifier::kEntityName);

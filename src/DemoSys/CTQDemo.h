@@ -4,6 +4,7 @@
 #include "Data/CTQArray.h"
 #include "Data/CTQString.h"
 #include "DemoSys/CTQComplex.h"
+#include "DemoSys/CTQDemoIndex.h"
 #include "DemoSys/CTQTimeLine.h"
 
 #include <memory>
@@ -56,12 +57,20 @@ public:
 
     // Host lookups (see IDemoHost).
     IEntity* FindEntityByType(const Data::CTQString& typeName) const;
+    // The first entity of that name over all complexes, or null.
+    IEntity* FindEntityByName(const Data::CTQString& name) const;
     IEntity* FindComplexEntity(const Data::CTQString& complexName, const Data::CTQString& entityName,
                                CTQComplex** complex = nullptr) const;
 
     // Destroys the entity and removes its vertex; the complex is renamed "__unused__".
     // Throws "OnDeleteEntity Couldn't find vertex named %s!" when either is missing.
     void DeleteEntity(const Data::CTQString& complexName, const Data::CTQString& entityName);
+    // Renames the entity named entityName in the first complex named complexName; false
+    // when there is none. Placed entities are renamed here (or EntityRenamed is called after
+    // the fact) so that lookups by name find them under the new name.
+    bool RenameEntity(const Data::CTQString& complexName, const Data::CTQString& entityName,
+                      const Data::CTQString& newName);
+    void EntityRenamed(const IEntity* entity) { m_index.EntityRenamed(entity); }
     // The first complex holding an entity of that name gets the new name; throws
     // "FAILED. Couldn't find complex holding entity '%s'" when none does.
     void RenameComplex(const Data::CTQString& entityName, const Data::CTQString& newName);
@@ -132,11 +141,18 @@ public:
 private:
     // Time-line items that played `from` now play `into`.
     void RedirectItems(CTQComplex* from, CTQComplex* into);
-    void DestroyComplex(CTQComplex* complex);
+    // Destroys the entities of the complexes from position first on, takes their items off
+    // every time line and deletes them.
+    void DestroyComplexesFrom(unsigned first);
+    void RemoveLastComplex();
     void LogInfo(const std::string& text) const;
 
     IO::ILog* m_pLog = nullptr;
+    // Declared before the complexes, which report to it until they are gone.
+    CTQDemoIndex m_index;
+    // The array the commands and plug-ins see, and the owners beside it in the same order.
     Data::CTQArray<CTQComplex*> m_complexes;
+    std::vector<std::unique_ptr<CTQComplex>> m_ownedComplexes;
     std::unique_ptr<CTQTimeLine> m_demoTimeLine;
     std::vector<std::unique_ptr<CTQTimeLine>> m_releasedTimeLines;
     Data::CTQArray<CTQTimeLine*> m_timeLines;

@@ -10,11 +10,12 @@ namespace Tolvark::DemoSys {
 
 using Data::Exceptions::CTQException;
 
-void CTQTimeLine::Slot::Reindex()
+void CTQTimeLine::Slot::Reindex(unsigned from)
 {
     m_maxEnd.resize(entries.Size());
-    int latest = 0;
-    for (unsigned i = 0; i < entries.Size(); ++i) {
+    int latest = from == 0 || from > entries.Size() ? 0 : m_maxEnd[from - 1];
+    if (from > entries.Size()) from = 0;
+    for (unsigned i = from; i < entries.Size(); ++i) {
         latest = i == 0 ? entries[i].interval.end : std::max(latest, entries[i].interval.end);
         m_maxEnd[i] = latest;
     }
@@ -66,12 +67,24 @@ void CTQTimeLine::Clear()
     const unsigned count = m_slots.Size();
     m_slots.Clear();
     m_slots.Resize(count);
+    m_uses.clear();
     ResetInterval();
 }
 
 void CTQTimeLine::SetSlotCount(unsigned count)
 {
-    if (count != m_slots.Size()) m_slots.Resize(count);
+    if (count == m_slots.Size()) return;
+    const bool dropsItems = count < m_slots.Size();
+    m_slots.Resize(count);
+    if (dropsItems) CountUses();
+}
+
+void CTQTimeLine::CountUses()
+{
+    m_uses.clear();
+    for (const Slot& slot : m_slots)
+        for (const Entry& e : slot.entries)
+            ++m_uses[e.complex];
 }
 
 void CTQTimeLine::CheckSlot(unsigned slot) const
@@ -83,18 +96,23 @@ void CTQTimeLine::AddItem(unsigned slot, CTQComplex* complex, const Time::CTQGen
 {
     CheckSlot(slot);
     auto& entries = m_slots[slot].entries.Items();
-    auto at = std::find_if(entries.begin(), entries.end(),
-                           [&](const Entry& e) { return !(e.interval.start < interval.start); });
+    // The entries are sorted by start: the first one that does not start earlier.
+    auto at = std::lower_bound(entries.begin(), entries.end(), interval.start,
+                               [](const Entry& e, int start) { return e.interval.start < start; });
+    const auto index = static_cast<unsigned>(at - entries.begin());
     entries.insert(at, Entry{complex, interval});
-    m_slots[slot].Reindex();
+    ++m_uses[complex];
+    m_slots[slot].Reindex(index);
 }
 
 void CTQTimeLine::EraseItem(unsigned slot, unsigned index)
 {
     CheckSlot(slot);
     if (index >= m_slots[slot].entries.Size()) throw CTQException("Index out of bounds");
+    if (auto it = m_uses.find(m_slots[slot].entries[index].complex); it != m_uses.end() && --it->second == 0)
+        m_uses.erase(it);
     m_slots[slot].entries.RemoveAt(index);
-    m_slots[slot].Reindex();
+    m_slots[slot].Reindex(index);
 }
 
 void CTQTimeLine::MoveItem(unsigned slot, unsigned index, unsigned newSlot,
@@ -110,17 +128,29 @@ void CTQTimeLine::MoveItem(unsigned slot, unsigned index, unsigned newSlot,
 
 void CTQTimeLine::ReplaceComplex(CTQComplex* old, CTQComplex* replacement)
 {
+    if (old == replacement || !m_uses.contains(old)) return;
     for (Slot& slot : m_slots)
         for (Entry& e : slot.entries)
             if (e.complex == old) e.complex = replacement;
+    m_uses[replacement] += m_uses[old];
+    m_uses.erase(old);
 }
 
 void CTQTimeLine::RemoveComplex(CTQComplex* complex)
 {
+    RemoveComplexes({complex});
+}
+
+void CTQTimeLine::RemoveComplexes(const std::unordered_set<const CTQComplex*>& complexes)
+{
+    bool any = false;
+    for (const CTQComplex* complex : complexes)
+        if (m_uses.erase(complex) > 0) any = true;
+    if (!any) return;
     for (Slot& slot : m_slots) {
         auto& entries = slot.entries.Items();
         entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                     [&](const Entry& e) { return e.complex == complex; }),
+                                     [&](const Entry& e) { return complexes.contains(e.complex); }),
                       entries.end());
         slot.Reindex();
     }

@@ -5,6 +5,8 @@
 #include "Data/CTQArray.h"
 #include "Time/CTQGenInterval.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Tolvark::Time {
@@ -28,8 +30,8 @@ public:
         // The entry playing at t, or null. Constant time while t advances steadily; a jump
         // backwards scans again from the first entry.
         _sEntry* FindActive(int t);
-        // Rebuilt after every change of the entries.
-        void Reindex();
+        // Rebuilt after every change of the entries, from the first changed one on.
+        void Reindex(unsigned from = 0);
 
     private:
         std::vector<int> m_maxEnd; // the latest end among entries 0..i
@@ -52,8 +54,9 @@ public:
     void MoveItem(unsigned slot, unsigned index, unsigned newSlot, const Time::CTQGenInterval<int>& interval);
     // Items playing old now play replacement.
     void ReplaceComplex(CTQComplex* old, CTQComplex* replacement);
-    // Removes every item playing complex.
+    // Removes every item playing complex, or one of complexes.
     void RemoveComplex(CTQComplex* complex);
+    void RemoveComplexes(const std::unordered_set<const CTQComplex*>& complexes);
 
     // Updates the active item's complex of every slot in slot order.
     void Update(const int* timeMs, bool modifiersOnly);
@@ -62,7 +65,12 @@ private:
     void ResetInterval();
     void CheckSlot(unsigned slot) const;
 
+    void CountUses();
+
     Data::CTQArray<Slot> m_slots;
+    // How many items play each complex: most complexes of a large demo play in none, and
+    // the changes made to them need not look at any item.
+    std::unordered_map<const CTQComplex*, unsigned> m_uses;
     Time::ITQTimeSource* m_pMusicPlayer = nullptr;
 };
 

@@ -27,11 +27,9 @@ void CEntitySelectorModifier::ListEntities(Data::CTQEnum& target, void* self)
     auto* selector = static_cast<CEntitySelectorModifier*>(self);
     const int key = target.GetKey();
     target.ClearEntries();
-    for (int n = 0;; ++n) {
-        IEntity* entity = TQGetEntityByNumber(selector->m_pOwner, n);
-        if (!entity) break;
-        target.AddEntry(n + 1, entity->GetName().c_str());
-    }
+    const std::vector<IEntity*> entities = TQListEntities(selector->m_pOwner);
+    for (std::size_t n = 0; n < entities.size(); ++n)
+        target.AddEntry(static_cast<int>(n + 1), entities[n]->GetName().c_str());
     target.SetKey(key);
 }
 

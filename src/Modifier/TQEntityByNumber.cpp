@@ -16,13 +16,19 @@ IEntity* TQGetEntityByNumber(IDemoHost* host, int n)
     return nullptr;
 }
 
-bool TQIsEntityOfDemo(IDemoHost* host, const IEntity* entity)
+std::vector<IEntity*> TQListEntities(IDemoHost* host)
 {
-    if (!host || !entity) return false;
+    std::vector<IEntity*> entities;
+    if (!host) return entities;
     for (const CTQComplex* complex : host->GetDemo().GetComplexes())
         for (const auto* vertex : complex->GetVertices())
-            if (vertex->value == entity) return true;
-    return false;
+            entities.push_back(vertex->value);
+    return entities;
+}
+
+bool TQIsEntityOfDemo(IDemoHost* host, const IEntity* entity)
+{
+    return host && entity && host->GetDemo().FindComplexOf(entity) != nullptr;
 }
 
 } // namespace Tolvark::DemoSys

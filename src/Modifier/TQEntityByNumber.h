@@ -4,6 +4,8 @@
 // runs. Numbers change whenever entities are created, deleted or moved to another complex.
 #include "Data/CTQString.h"
 
+#include <vector>
+
 namespace Tolvark::DemoSys {
 
 class IDemoHost;
@@ -12,6 +14,9 @@ class IEntity;
 // The entity with number n, or null when n is negative, beyond the last entity, or there
 // is no host.
 IEntity* TQGetEntityByNumber(IDemoHost* host, int n);
+// Every entity in number order (empty without a host): one walk, where asking for each
+// number in turn would walk the demo once per entity.
+std::vector<IEntity*> TQListEntities(IDemoHost* host);
 // Whether entity is one of the demo's entities now.
 bool TQIsEntityOfDemo(IDemoHost* host, const IEntity* entity);
 

@@ -86,9 +86,7 @@ Tolvark::DemoSys::IEntity* CPallomir::FindComplexEntity(const CTQString& complex
 
 Tolvark::DemoSys::IEntity* CPallomir::FindEntityByName(const CTQString& name) const
 {
-    for (const Tolvark::DemoSys::CTQComplex* complex : m_CDemo.GetComplexes())
-        if (const auto* v = complex->FindVertex(name)) return v->value;
-    return nullptr;
+    return m_CDemo.FindEntityByName(name);
 }
 
 void CPallomir::CreateGlobalComplex()

@@ -271,6 +271,9 @@ private:
     bool ReadLinuxOptions();
     bool CreateWindowAndEngine(bool editorMode);
     void RenderLoopFrames();
+    // Lets the window handle what happened to it (on the main thread only); true, with the
+    // player stopping, when it was closed or the process was asked to end.
+    bool WindowClosed();
     void RenderFrame(int t, bool modifiersOnly, bool showFrameRate);
     void FramePresented();
     void InstallFrameWriter();

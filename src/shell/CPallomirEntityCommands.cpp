@@ -6,10 +6,7 @@
 #include "DemoSys/IEntityFactory.h"
 #include "protocol/CTQMessage.h"
 
-#include <cctype>
 #include <string>
-#include <string_view>
-#include <vector>
 
 using Tolvark::Data::CTQMessage;
 using Tolvark::Data::CTQString;
@@ -18,43 +15,6 @@ using Tolvark::DemoSys::CTQComplex;
 using Tolvark::DemoSys::CTQParam;
 using Tolvark::DemoSys::IEntity;
 using Tolvark::DemoSys::IEntityFactory;
-
-namespace {
-
-// The number d of a name that reads exactly as "Complex %d" would write it (letter case
-// aside), or -1.
-long ComplexNumber(const std::string& name)
-{
-    static constexpr std::string_view kPrefix = "complex ";
-    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 9) return -1;
-    for (std::size_t i = 0; i < kPrefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(name[i])) != kPrefix[i]) return -1;
-    const std::string digits = name.substr(kPrefix.size());
-    if (digits.size() > 1 && digits[0] == '0') return -1;
-    long value = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// "Complex %d" with the smallest d that no complex bears: one pass over the complexes, so
-// that a script creating many entities does not slow down with every one.
-CTQString FirstFreeComplexName(const Tolvark::Data::CTQArray<CTQComplex*>& complexes)
-{
-    std::vector<bool> taken(complexes.Size() + 1, false);
-    for (const CTQComplex* complex : complexes) {
-        const long d = ComplexNumber(complex->GetName().Str());
-        if (d >= 0 && static_cast<std::size_t>(d) < taken.size()) taken[static_cast<std::size_t>(d)] = true;
-    }
-    std::size_t d = 0;
-    while (taken[d])
-        ++d;
-    return CTQString::Format("Complex %d", static_cast<int>(d));
-}
-
-} // namespace
 
 void CPallomir::OnLoadPlugins(CTQMessage&)
 {
@@ -112,7 +72,7 @@ void CPallomir::CreateEntity(CTQMessage& msg, Kind kind)
     entity->SetName(PopArg());
     m_pSelectedEntity = entity;
     m_pSelectedParams = entity->GetAnimatable();
-    CTQComplex* complex = m_CDemo.PlaceNamedEntity(entity, FirstFreeComplexName(m_CDemo.GetComplexes()));
+    CTQComplex* complex = m_CDemo.PlaceNewEntity(entity);
     if (m_pReplyOutput) {
         msg.SetType(CTQMessage::TYPE_COMMAND);
         Answer(msg, CTQString::Format("OK;%s", complex->GetName()));
@@ -144,12 +104,8 @@ void CPallomir::OnRenameEntity(CTQMessage&)
     const CTQString entityName = PopArg();
     const CTQString complexName = PopArg();
     const CTQString newName = PopArg();
-    IEntity* entity = m_CDemo.FindComplexEntity(complexName, entityName);
-    if (!entity) {
+    if (!m_CDemo.RenameEntity(complexName, entityName, newName))
         ReportError(CTQString::Format("Error reniming entity '%s': couldn't find entity.", entityName));
-        return;
-    }
-    entity->SetName(newName);
 }
 
 void CPallomir::OnRenameComplex(CTQMessage&)

@@ -9,6 +9,7 @@
 #include "protocol/CTQMessage.h"
 #include "protocol/TQCommandTable.h"
 #include "shell/CTQFrameTurn.h"
+#include "shell/CTQRedrawBudget.h"
 #include "shell/ITQLoadingScreen.h"
 #include "shell/TQCrashBox.h"
 
@@ -23,7 +24,8 @@ using Tolvark::Data::Exceptions::CTQException;
 
 namespace {
 
-constexpr auto kProgressInterval = std::chrono::milliseconds(10);
+// How often a script loading on the main thread looks at its window (closing, signals).
+constexpr auto kWindowPollInterval = std::chrono::milliseconds(50);
 
 // The number of tokens a script holds: three ";" each. Leaves the stream at its start.
 int CountTokens(Tolvark::IO::ITQIStream<char>& input)
@@ -179,7 +181,8 @@ int CPallomir::Listen()
     const bool seekable = IsSeekableInput();
     int expected = 0;
     int read = 0;
-    auto lastDrawn = std::chrono::steady_clock::now();
+    CTQRedrawBudget redraws;
+    auto nextPoll = std::chrono::steady_clock::now() + kWindowPollInterval;
     if (input && seekable) {
         m_bLoading = true;
         expected = CountTokens(*input);
@@ -194,12 +197,17 @@ int CPallomir::Listen()
                 break;
             }
             if (!ReadToken(msg, input, connection)) continue;
-            if (seekable && m_pLoadingScreen) {
+            if (seekable) {
                 ++read;
                 const auto now = std::chrono::steady_clock::now();
-                if (now - lastDrawn > kProgressInterval) {
+                if (m_pLoadingScreen && redraws.IsDue(now)) {
                     m_pLoadingScreen->Draw(Progress(read, expected));
-                    lastDrawn = now;
+                    redraws.Drawn(now, std::chrono::steady_clock::now());
+                }
+                // A script loads on the main thread: nobody else sees the window closed.
+                if (now >= nextPoll) {
+                    nextPoll = now + kWindowPollInterval;
+                    if (WindowClosed()) break;
                 }
             }
             if (TakesTurns()) frame.Enter(m_pDeviceTurn.get());

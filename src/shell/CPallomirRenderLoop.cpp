@@ -179,6 +179,15 @@ void CPallomir::RenderLoopFrames()
     }
 }
 
+bool CPallomir::WindowClosed()
+{
+    CPallomirDisplay* display = m_pDisplay.get();
+    if (!display || !display->window) return false;
+    // A close request and SIGTERM or SIGINT (which arrive as one) stop the player.
+    if (display->window->Pump() || display->window->IsClosed()) m_bRunning = false;
+    return !m_bRunning;
+}
+
 void CPallomir::DrawFrame(bool modifiersOnly)
 {
     if (m_bLoading || !HasEngine()) return;

@@ -94,6 +94,11 @@ bool PlayerChild::Running()
     return false;
 }
 
+bool PlayerChild::Signal(int signal)
+{
+    return Running() && ::kill(m_pid, signal) == 0;
+}
+
 bool PlayerChild::WaitForExit(int seconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);

@@ -31,6 +31,8 @@ public:
     PlayerChild& operator=(const PlayerChild&) = delete;
 
     bool Running();
+    // Sends the signal to the player while it runs; false when it has ended.
+    bool Signal(int signal);
     // Waits for the player to end, at most `seconds`; true when it has ended.
     bool WaitForExit(int seconds);
     // The exit code once ended (-1 for a player ended by a signal or still running).
