@@ -4,6 +4,7 @@
 #include "Data/Color.h"
 #include "Data/Exceptions/CTQException.h"
 #include "IO/CTQLog.h"
+#include "engine/EffectMaterialRecord.h"
 #include "engine/font/Font2D.h"
 #include "engine/material/MaterialManager.h"
 #include "engine/material/ShaderManager.h"
@@ -52,6 +53,7 @@ HRESULT Engine::Init(SDL_Window* focusWindow, const D3DPresentParameters& parame
     }
     CreateFont();
     ShaderManager::Instance().RegisterBuiltIns();
+    EffectMaterialRecord::Register();
     m_bInitialised = true;
     return S_OK;
 }

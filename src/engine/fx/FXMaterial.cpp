@@ -12,11 +12,13 @@
 #include "engine/fx/TextureFunction.h"
 #include "engine/material/ShaderManager.h"
 #include "engine/material/VertexDeclarationFactory.h"
+#include "engine/renderqueue/Light.h"
 #include "platform/fx/Effect.h"
 #include "platform/gfx/Shader.h"
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace pfx = pallomir::fx;
 namespace gfx = pallomir::gfx;
@@ -123,11 +125,18 @@ void FXMaterial::Unload()
 bool FXMaterial::Load()
 {
     if (m_fileName.empty()) return false;
+    // Owners load all their resources at once (a scene after reading its file): values
+    // set since, such as those a scene file saved, must survive the reload.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> kept;
+    for (const auto& parameter : m_parameters)
+        kept.emplace_back(parameter->GetName(), parameter->GetBytes());
     try {
         Load(CTQString(m_fileName));
     } catch (const std::exception& error) {
         Tolvark::IO::TQLogErrorNoThrow(std::string(error.what()) + "\r\n");
     }
+    for (const auto& [name, bytes] : kept)
+        if (FXParameter* parameter = FindParameter(name)) parameter->SetBytes(bytes.data(), bytes.size());
     return m_bLoaded;
 }
 
@@ -308,13 +317,18 @@ void FXMaterial::SetLightSlot(const LightSlot& slot, const float (&value)[4])
     m_effect->SetFloats(slot.handle, all.data(), static_cast<unsigned>(all.size()));
 }
 
-void FXMaterial::SetBoundValues(const FXDrawContext& context)
+void FXMaterial::SetMatrices(const gfx::Matrix& world, const gfx::Matrix& view, const gfx::Matrix& projection)
 {
-    EffectMatrices matrices(context.world, context.view, context.projection);
+    EffectMatrices matrices(world, view, projection);
     for (std::uint32_t mask = m_matrixMask; mask; mask &= mask - 1) {
         const std::uint32_t bit = mask & (~mask + 1);
         m_effect->SetMatrix(m_matrixHandles[MatrixIndex(bit)], matrices.Get(bit));
     }
+}
+
+void FXMaterial::SetBoundValues(const FXDrawContext& context)
+{
+    SetMatrices(context.world, context.view, context.projection);
     const std::size_t lights = context.lights.size();
     for (std::size_t i = 0; i < m_lightPositions.size() && lights; ++i) {
         // Positions beyond the scene's lights repeat the last light, so that an effect
@@ -356,9 +370,36 @@ void FXMaterial::CommitChanges()
     m_effect->CommitChanges(QuarnEffectStateManager::Shared());
 }
 
-void FXMaterial::EndPass()
+bool FXMaterial::EndPass()
 {
-    if (m_effect) m_effect->EndPass();
+    if (!m_effect) return false;
+    m_effect->EndPass();
+    return true;
+}
+
+unsigned FXMaterial::BeginEffect(const std::vector<Light>& lights, const gfx::Vector3& camera, float seconds)
+{
+    FXDrawContext context;
+    for (const Light& light : lights) {
+        if (!light.enabled) continue;
+        FXLight bound;
+        bound.position[0] = light.position.x;
+        bound.position[1] = light.position.y;
+        bound.position[2] = light.position.z;
+        bound.color = light.diffuse;
+        context.lights.push_back(bound);
+    }
+    context.camera[0] = camera.x;
+    context.camera[1] = camera.y;
+    context.camera[2] = camera.z;
+    context.time = seconds;
+    return Begin(context);
+}
+
+void FXMaterial::SetObjectMatrices(const gfx::Matrix& world, const gfx::Matrix& view,
+                                   const gfx::Matrix& projection)
+{
+    if (m_effect) SetMatrices(world, view, projection);
 }
 
 void FXMaterial::End()

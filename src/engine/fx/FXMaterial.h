@@ -9,6 +9,7 @@
 #include "engine/fx/FXParameter.h"
 #include "engine/fx/SemanticBinding.h"
 #include "engine/material/Material.h"
+#include "engine/renderqueue/IEffectMaterial.h"
 #include "platform/gfx/GfxTypes.h"
 
 #include <array>
@@ -49,7 +50,9 @@ struct FXDrawContext {
     float time = 0; // seconds
 };
 
-class FXMaterial : public Material, public Tolvark::DemoSys::CTQModifierData<FXMaterial> {
+class FXMaterial : public Material,
+                   public Tolvark::DemoSys::CTQModifierData<FXMaterial>,
+                   public IEffectMaterial {
 public:
     // Saved parameter values longer than this are refused when a material is read.
     static constexpr std::uint32_t kMaxSavedParameterSize = 1024;
@@ -63,7 +66,8 @@ public:
     // loading file '<name>' (from shadermanager: true|false). Error: <messages>" when the
     // file cannot be read or compiled, or has no working technique.
     void Load(const Tolvark::Data::CTQString& fileName);
-    // Loads the file of the last Load again; true when loaded.
+    // Loads the file of the last Load again, keeping the values of the parameters it still
+    // has; true when loaded.
     bool Load() override;
     void Unload() override;
     std::uint32_t GetSize() const override;
@@ -81,11 +85,20 @@ public:
 
     // Drawing: the bound values are set, changed tweakables written, then the passes.
     unsigned Begin(const FXDrawContext& context);
-    bool BeginPass(unsigned pass);
+    bool BeginPass(unsigned pass) override;
     // Sends values changed within a pass (a parameter set between two draws).
-    void CommitChanges();
-    void EndPass();
+    void CommitChanges() override;
+    bool EndPass() override;
     void End();
+
+    // The render queue's side: the scene's enabled lights, its camera and time for the
+    // whole group, then the matrices of each item before it draws.
+    bool IsEffectLoaded() const override { return m_effect && m_currentTechnique >= 0; }
+    unsigned BeginEffect(const std::vector<Light>& lights, const pallomir::gfx::Vector3& camera,
+                         float seconds) override;
+    void SetObjectMatrices(const pallomir::gfx::Matrix& world, const pallomir::gfx::Matrix& view,
+                           const pallomir::gfx::Matrix& projection) override;
+    void EndEffect() override { End(); }
 
     // The parameters offered to the editor, in effect order.
     const std::vector<std::shared_ptr<FXParameter>>& GetParameters() const { return m_parameters; }
@@ -119,6 +132,8 @@ private:
     void AppendLightSlots(int handle, std::vector<LightSlot>& slots);
     void Expose(int handle);
     void SetBoundValues(const FXDrawContext& context);
+    void SetMatrices(const pallomir::gfx::Matrix& world, const pallomir::gfx::Matrix& view,
+                     const pallomir::gfx::Matrix& projection);
     void SetLightSlot(const LightSlot& slot, const float (&value)[4]);
 
     std::unique_ptr<pallomir::fx::Effect> m_effect;

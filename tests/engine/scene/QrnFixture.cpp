@@ -37,14 +37,8 @@ void PackedFloats(quarn::QrnWriter& out, const std::vector<float>& values)
 
 } // namespace
 
-std::vector<std::uint8_t> QrnFixture::Bytes() const
+void QrnFixture::WritePlainMaterial(quarn::QrnWriter& out) const
 {
-    quarn::QrnWriter out;
-    out.String("QUARN_MODEL_EXPORTER");
-    out.U8(std::uint8_t(version));
-    // Materials.
-    out.I32(1);
-    if (version > 26) out.I32(materialType);
     out.String("mat");
     const float colours[4][4] = {
         {0.8f, 0.6f, 0.4f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}, {1, 1, 1, 1}, {0, 0, 0, 0}};
@@ -71,6 +65,27 @@ std::vector<std::uint8_t> QrnFixture::Bytes() const
         out.String(stageShader);
         out.I32(3), out.I32(3), out.I32(3);
     }
+}
+
+std::vector<std::uint8_t> QrnFixture::Bytes() const
+{
+    quarn::QrnWriter out;
+    out.String("QUARN_MODEL_EXPORTER");
+    out.U8(std::uint8_t(version));
+    // Materials.
+    out.I32(1);
+    if (version > 26) out.I32(materialType);
+    if (version > 26 && materialType == 1 && !effectFile.empty()) {
+        out.String("mat");
+        out.String(effectFile);
+        out.U16(std::uint16_t(effectValues.size()));
+        for (const auto& value : effectValues) {
+            out.U32(std::uint32_t(value.size()));
+            for (std::uint8_t byte : value)
+                out.U8(byte);
+        }
+    } else
+        WritePlainMaterial(out);
     out.U8(compressed ? 1 : 0);
     if (version >= 33) out.U8(plainNormals ? 1 : 0);
     const bool packPositions = compressed;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace quarn {
+class QrnWriter;
+}
+
 namespace pallomir::test {
 
 struct QrnFixture {
@@ -16,6 +20,10 @@ struct QrnFixture {
     float aspect = 0.0f;           // 0: the back buffer's
     float lightAmbient = 0.3f;     // read and dropped
     std::int32_t materialType = 0; // versions above 26
+    // With material type 1: an effect material record of this effect file and these
+    // values in place of the plain one.
+    std::string effectFile;
+    std::vector<std::vector<std::uint8_t>> effectValues;
     std::string meshName = "tri";
     std::string parentName; // versions above 34
     std::int32_t meshKeys = 1;
@@ -28,6 +36,9 @@ struct QrnFixture {
     std::vector<std::pair<float, float>> roll = {{0.0f, 0.0f}, {2.0f, 1.0f}};
 
     std::vector<std::uint8_t> Bytes() const;
+
+private:
+    void WritePlainMaterial(quarn::QrnWriter& out) const;
 };
 
 } // namespace pallomir::test
