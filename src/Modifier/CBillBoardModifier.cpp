@@ -1,5 +1,7 @@
 #include "Modifier/CBillBoardModifier.h"
 
+#include "Modifier/TQBlendNames.h"
+
 #include "Data/Exceptions/CTQException.h"
 #include "DemoSys/CTQGizmo.h"
 #include "DemoSys/CTQParam.h"
@@ -17,21 +19,7 @@ using Tolvark::Data::CTQString;
 
 namespace {
 
-constexpr const char* kBlendNames[] = {"Zero",
-                                       "One",
-                                       "Source Color",
-                                       "Inverse Source Color",
-                                       "Source Alpha",
-                                       "Inverse Source Alpha",
-                                       "Destination Alpha",
-                                       "Inverse Destination Alpha",
-                                       "Destination Color",
-                                       "Inverse Destination Color",
-                                       "Source alpha saturated",
-                                       "Both Source Alpha",
-                                       "Both Inverse Source Alpha",
-                                       "Blend Factor",
-                                       "Inverse Blend Factor"};
+// The overlay spells the subtraction "Sub", unlike the plasma's long table.
 constexpr const char* kBlendOpNames[] = {"Add", "Sub", "Reverse Sub", "Minimum", "Maximum"};
 constexpr const char* kAddressNames[] = {"Wrap", "Mirror", "Clamp", "Border", "Mirror Once"};
 
@@ -51,8 +39,7 @@ CBillBoardModifier::CBillBoardModifier(IEntityFactory* factory)
     DeclareInput<quarn::IAbstractRenderableModifier>();
     m_CFileName.SetRange(kImageFilter);
     m_CAlphaFileName.SetRange(kImageFilter);
-    Fill(m_CSrcBlend, kBlendNames, 5);
-    Fill(m_CDestBlend, kBlendNames, 6);
+    TQFillLongBlendFactors(m_CSrcBlend, m_CDestBlend);
     Fill(m_CBlendOp, kBlendOpNames, 1);
     // No address mode is chosen until the demo chooses one.
     Fill(m_CAddressU, kAddressNames, -1);

@@ -58,10 +58,15 @@ void TQFillBlendEnums(Tolvark::Data::CTQEnum& srcBlend, Tolvark::Data::CTQEnum& 
     Fill(blendOp, kBlendOpNames, 1);
 }
 
-void TQFillLongBlendEnums(Tolvark::Data::CTQEnum& srcBlend, Tolvark::Data::CTQEnum& destBlend,
-                          Tolvark::Data::CTQEnum& blendOp)
+void TQFillLongBlendFactors(Tolvark::Data::CTQEnum& srcBlend, Tolvark::Data::CTQEnum& destBlend)
 {
     Fill(srcBlend, kLongBlendNames, 5);
     Fill(destBlend, kLongBlendNames, 6);
+}
+
+void TQFillLongBlendEnums(Tolvark::Data::CTQEnum& srcBlend, Tolvark::Data::CTQEnum& destBlend,
+                          Tolvark::Data::CTQEnum& blendOp)
+{
+    TQFillLongBlendFactors(srcBlend, destBlend);
     Fill(blendOp, kLongBlendOpNames, 1);
 }

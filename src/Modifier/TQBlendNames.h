@@ -8,6 +8,8 @@
 // "Add" (1) to "Maximum" (5); selects source "Src Alpha", destination "Inv Src Alpha", "Add".
 void TQFillBlendEnums(Tolvark::Data::CTQEnum& srcBlend, Tolvark::Data::CTQEnum& destBlend,
                       Tolvark::Data::CTQEnum& blendOp);
+// Source and destination blend with the long names ("Source Alpha", ...), the selection as above.
+void TQFillLongBlendFactors(Tolvark::Data::CTQEnum& srcBlend, Tolvark::Data::CTQEnum& destBlend);
 // The same keys with the long names ("Source Alpha", "Reverse Sub", ...), same selection.
 void TQFillLongBlendEnums(Tolvark::Data::CTQEnum& srcBlend, Tolvark::Data::CTQEnum& destBlend,
                           Tolvark::Data::CTQEnum& blendOp);

@@ -1,7 +1,6 @@
 #include "engine/fx/EffectMatrices.h"
 
-#include <cmath>
-#include <utility>
+#include "engine/renderqueue/MatrixMath.h"
 
 namespace gfx = pallomir::gfx;
 
@@ -9,46 +8,15 @@ namespace quarn::fx {
 
 bool InvertMatrix(const gfx::Matrix& m, gfx::Matrix& out)
 {
-    // Gauss-Jordan elimination with partial pivoting, in double precision: world matrices
-    // with large translations lose too much in single precision.
-    double a[4][8];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            a[r][c] = m.m[r][c];
-            a[r][c + 4] = r == c ? 1.0 : 0.0;
-        }
-    for (int col = 0; col < 4; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < 4; ++r)
-            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
-        if (std::fabs(a[pivot][col]) < 1e-12) {
-            out = gfx::Matrix{};
-            return false;
-        }
-        if (pivot != col) std::swap(a[pivot], a[col]);
-        const double scale = 1.0 / a[col][col];
-        for (double& value : a[col])
-            value *= scale;
-        for (int r = 0; r < 4; ++r) {
-            if (r == col || a[r][col] == 0.0) continue;
-            const double factor = a[r][col];
-            for (int c = 0; c < 8; ++c)
-                a[r][c] -= factor * a[col][c];
-        }
-    }
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = static_cast<float>(a[r][c + 4]);
-    return true;
+    if (quarn::math::Inverse(m, out)) return true;
+    // Effects read the inverse of a singular matrix as the identity.
+    out = gfx::Matrix{};
+    return false;
 }
 
 gfx::Matrix TransposeMatrix(const gfx::Matrix& m)
 {
-    gfx::Matrix out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = m.m[c][r];
-    return out;
+    return quarn::math::Transpose(m);
 }
 
 EffectMatrices::EffectMatrices(const gfx::Matrix& world, const gfx::Matrix& view,
