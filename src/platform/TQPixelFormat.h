@@ -140,8 +140,9 @@ inline constexpr TQPixelFormatFacts kTQPixelFormats[] = {
 };
 inline constexpr std::size_t kTQPixelFormatCount = sizeof kTQPixelFormats / sizeof kTQPixelFormats[0];
 
-// The facts of a format number; null for numbers that name no format (TQFMT_UNKNOWN too).
-constexpr const TQPixelFormatFacts* TQFindPixelFormat(std::uint32_t format)
+// The place of a format number in the table; kTQPixelFormatCount for numbers that name no
+// format (TQFMT_UNKNOWN too).
+constexpr std::size_t TQPixelFormatIndex(std::uint32_t format)
 {
     std::size_t low = 0, high = kTQPixelFormatCount;
     while (low < high) {
@@ -151,40 +152,49 @@ constexpr const TQPixelFormatFacts* TQFindPixelFormat(std::uint32_t format)
         else
             high = middle;
     }
-    return low < kTQPixelFormatCount && kTQPixelFormats[low].format == format ? &kTQPixelFormats[low]
-                                                                              : nullptr;
+    return low < kTQPixelFormatCount && kTQPixelFormats[low].format == format ? low : kTQPixelFormatCount;
+}
+
+// The facts of a format number; null for numbers that name no format (TQFMT_UNKNOWN too).
+constexpr const TQPixelFormatFacts* TQFindPixelFormat(std::uint32_t format)
+{
+    const std::size_t index = TQPixelFormatIndex(format);
+    return index < kTQPixelFormatCount ? &kTQPixelFormats[index] : nullptr;
+}
+
+// The facts of a format, a row of zeros for numbers that name no format. The facts below read
+// it rather than testing a pointer: the undefined-behaviour sanitizer makes a null test of a
+// table address unusable in constant expressions.
+constexpr TQPixelFormatFacts TQPixelFormatFactsOf(std::uint32_t format)
+{
+    const std::size_t index = TQPixelFormatIndex(format);
+    return index < kTQPixelFormatCount ? kTQPixelFormats[index] : TQPixelFormatFacts{};
 }
 
 // The facts below are 0 (false) for numbers that name no format.
 constexpr std::uint32_t TQFormatUnitBytes(TQPixelFormat format)
 {
-    const TQPixelFormatFacts* facts = TQFindPixelFormat(format);
-    return facts ? facts->unitBytes : 0;
+    return TQPixelFormatFactsOf(format).unitBytes;
 }
 constexpr bool TQIsCompressed(TQPixelFormat format)
 {
-    const TQPixelFormatFacts* facts = TQFindPixelFormat(format);
-    return facts && facts->compressed;
+    return TQPixelFormatFactsOf(format).compressed;
 }
 constexpr std::uint32_t TQColorChannelBits(TQPixelFormat format)
 {
-    const TQPixelFormatFacts* facts = TQFindPixelFormat(format);
-    return facts ? facts->colourBits : 0;
+    return TQPixelFormatFactsOf(format).colourBits;
 }
 constexpr std::uint32_t TQAlphaChannelBits(TQPixelFormat format)
 {
-    const TQPixelFormatFacts* facts = TQFindPixelFormat(format);
-    return facts ? facts->alphaBits : 0;
+    return TQPixelFormatFactsOf(format).alphaBits;
 }
 constexpr std::uint32_t TQDepthBits(TQPixelFormat format)
 {
-    const TQPixelFormatFacts* facts = TQFindPixelFormat(format);
-    return facts ? facts->depthBits : 0;
+    return TQPixelFormatFactsOf(format).depthBits;
 }
 constexpr std::uint32_t TQStencilBits(TQPixelFormat format)
 {
-    const TQPixelFormatFacts* facts = TQFindPixelFormat(format);
-    return facts ? facts->stencilBits : 0;
+    return TQPixelFormatFactsOf(format).stencilBits;
 }
 
 } // namespace Tolvark::Platform
