@@ -131,12 +131,7 @@ void Blur::Render(float)
     core.TQSetRenderState(gfx::RS_BLENDOP, gfx::BLENDOP_ADD);
     core.TQSetVertexShader(nullptr);
     core.TQSetPixelShader(nullptr);
-    core.TQSetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_MODULATE);
-    core.TQSetTextureStageState(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
-    core.TQSetTextureStageState(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAOP, gfx::TOP_MODULATE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAARG2, gfx::TA_DIFFUSE);
+    TQModulateTextureByDiffuse();
     core.TQSetTextureStageState(1, gfx::TSS_COLOROP, gfx::TOP_DISABLE);
     core.TQSetFVF(kFvf);
     core.TQSetStreamSource(0, m_pBuffer.get(), sizeof(OverlayVertex));

@@ -30,4 +30,16 @@ void TQEffectOutputSize(RenderTarget* output, unsigned& width, unsigned& height)
     height = core.GetBackBufferHeight();
 }
 
+void TQModulateTextureByDiffuse()
+{
+    namespace gfx = pallomir::gfx;
+    Core& core = Core::Instance();
+    core.TQSetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_MODULATE);
+    core.TQSetTextureStageState(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
+    core.TQSetTextureStageState(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
+    core.TQSetTextureStageState(0, gfx::TSS_ALPHAOP, gfx::TOP_MODULATE);
+    core.TQSetTextureStageState(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
+    core.TQSetTextureStageState(0, gfx::TSS_ALPHAARG2, gfx::TA_DIFFUSE);
+}
+
 } // namespace quarn

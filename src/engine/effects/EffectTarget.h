@@ -10,5 +10,8 @@ class RenderTarget;
 void TQMakeEffectOutputCurrent(RenderTarget* output, bool clearOutput);
 // The size of what TQMakeEffectOutputCurrent would make current.
 void TQEffectOutputSize(RenderTarget* output, unsigned& width, unsigned& height);
+// Stage 0 draws the texture times the vertex colour, in colour and in alpha: how every
+// effect's fixed-function quads blend their picture.
+void TQModulateTextureByDiffuse();
 
 } // namespace quarn

@@ -151,12 +151,7 @@ void Feedback::Render(float)
     core.TQSetSamplerState(0, gfx::SAMP_MAGFILTER, gfx::TEXF_LINEAR);
     core.TQSetVertexShader(nullptr);
     core.TQSetPixelShader(nullptr);
-    core.TQSetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_MODULATE);
-    core.TQSetTextureStageState(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
-    core.TQSetTextureStageState(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAOP, gfx::TOP_MODULATE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAARG2, gfx::TA_DIFFUSE);
+    TQModulateTextureByDiffuse();
     core.TQSetTextureStageState(1, gfx::TSS_COLOROP, gfx::TOP_DISABLE);
     core.TQSetWorld(gfx::Matrix{});
     core.TQSetFVF(Overlay::kFvf);

@@ -137,12 +137,7 @@ void HWBlur::Render(float)
         core.TQSetTextureStageState(s, gfx::TSS_COLOROP, gfx::TOP_DISABLE);
         core.TQSetTextureStageState(s, gfx::TSS_ALPHAOP, gfx::TOP_DISABLE);
     }
-    core.TQSetTextureStageState(0, gfx::TSS_COLOROP, gfx::TOP_MODULATE);
-    core.TQSetTextureStageState(0, gfx::TSS_COLORARG1, gfx::TA_TEXTURE);
-    core.TQSetTextureStageState(0, gfx::TSS_COLORARG2, gfx::TA_DIFFUSE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAOP, gfx::TOP_MODULATE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAARG1, gfx::TA_TEXTURE);
-    core.TQSetTextureStageState(0, gfx::TSS_ALPHAARG2, gfx::TA_DIFFUSE);
+    TQModulateTextureByDiffuse();
     DrawQuad();
 }
 
