@@ -153,7 +153,7 @@ TEST_F(AuroraScript, BuildsEveryLayerAndBothTimeLinesWithoutAComplaint)
     ASSERT_EQ(lines.Size(), 2u);
     EXPECT_EQ(m_app.GetCurTimeLine(), lines[0]);
     EXPECT_EQ(lines[0]->length, 24000);
-    EXPECT_EQ(lines[0]->GetSlotCount(), 15u);
+    EXPECT_EQ(lines[0]->GetSlotCount(), 16u);
     EXPECT_EQ(lines[1]->GetSlotCount(), 4u);
     // The music is loaded, and the script's "play" started the demo clock.
     EXPECT_EQ(Param("Music", "music", "FileName")->GetObj()->ToString(), std::string("demo-music.ogg"));
@@ -220,6 +220,10 @@ TEST_F(AuroraScript, ControllersFollowTheBeatAndTheKeyFrames)
         {4000, "Sparkle", "sparkle", "Alpha", 1.0f},
         {4500, "Sparkle", "sparkle", "Alpha", 0.0f},
         {5000, "Sparkle", "sparkle", "Alpha", 1.0f},
+        // Sparks burst on every beat: the emission rate jumps up and runs out over the beat.
+        {4000, "Sparks", "sparks", "Emission rate", 14.0f},
+        {4250, "Sparks", "sparks", "Emission rate", 7.0f},
+        {6000, "Sparks", "sparks", "Emission rate", 14.0f},
         // Key frames: the logo half faded in, the grid one cell a beat.
         {1600, "Logo", "logo", "Alpha", 0.5f},
         {5000, "Floor", "floor", "V", 14.0f},

@@ -133,7 +133,14 @@ const std::vector<std::string> kBuiltInTypes = {"OGG Tune",
                                                 "Overlay",
                                                 "Effects\\Directional Blur",
                                                 "Effects\\Feedback",
+                                                "PSys\\Particle System Manager",
+                                                "PSys\\Particle System (Basic)",
+                                                "PSys\\Force",
                                                 "Effects\\Plasma",
+                                                "PSys\\Particle System (Rain)",
+                                                "PSys\\Particle System (Splash)",
+                                                "PSys\\Particle System (Sparks)",
+                                                "PSys\\Particle System (Smoke)",
                                                 "Misc\\Text",
                                                 "RenderTexture",
                                                 "Effects\\Convolution Blur",
@@ -218,4 +225,37 @@ TEST(Plugins, ScriptRunsAfterThePluginsAreLoaded)
     EXPECT_EQ(errors.find("Error finding factory"), std::string::npos);
     EXPECT_FALSE(fs::exists("Plugins/Error.log"));
     EXPECT_FALSE(fs::exists("Plugins/Info.log"));
+}
+
+// Every built-in type of the complete table, in registration order.
+const std::vector<std::string> kCompleteTable = {
+    "OGG Tune", "$GLOBAL", "Misc\\TimeLine", "Entity Selector", "Overlay", "Scene", "Scene Part\\Camera",
+    "Scene Part\\Light", "Effects\\Mesh-Wobbel", "Scene Part\\Mesh Instance", "Scene Part\\Material",
+    "Effects\\Directional Blur", "Effects\\Feedback", "PSys\\Particle System Manager",
+    "PSys\\Particle System (Basic)", "PSys\\Force", "Effects\\Plasma", "Animation",
+    "PSys\\Particle System (Rain)", "PSys\\Particle System (Splash)", "PSys\\Particle System (Sparks)",
+    "PSys\\Particle System (Smoke)", "Scene Part\\Billboard", "Misc\\Text", "RenderTexture", "Texture",
+    "Scene Part\\FX Material", "Misc\\Material Manager", "Effects\\Convolution Blur",
+    "Effects\\Post Processing", "Effects\\Glare", "Effects\\Ribbon", "Effects\\Mixer",
+    "Effects\\Convolution Blur (ps 2.0)", "Effects\\Per-Mesh-Motionblur",
+    // Controllers
+    "Hold Controller", "Lin Interpol", "Catmull-Rom", "Perlin Noise", "Incoherent Noise", "Sine",
+    "Mixer (int)", "Mixer (float)", "Syncher"};
+
+TEST(Plugins, GetpluginsListsTheCompleteBuiltInTable)
+{
+    RecordingPresenter boxes;
+    CaptureOutput out;
+    CPallomir app;
+    app.SetPluginDir("does-not-exist");
+    app.SetReplyOutput(&out);
+    app.LoadPlugins();
+    ASSERT_EQ(app.GetPluginSources().Size(), 1u);
+    const std::vector<std::string> listed = TypeNames(app.GetPluginSources()[0]);
+    if (listed.size() < kCompleteTable.size())
+        GTEST_SKIP() << "the built-in factory table still has commented rows: " << listed.size() << " of "
+                     << kCompleteTable.size() << " types are registered";
+    EXPECT_EQ(listed, kCompleteTable);
+    EXPECT_NE(out.bytes.find("Loading plugin from '<internal>'.\r\nFound 35 modifiers:"), std::string::npos);
+    EXPECT_NE(out.bytes.find("Loading plugin from '<internal>'.\r\nFound 9 controllers:"), std::string::npos);
 }

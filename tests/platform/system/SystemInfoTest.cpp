@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -120,4 +123,34 @@ TEST(SystemInfo, ThisMachineIsDescribed)
     if (info.hasRDTSC) {
         EXPECT_GT(info.clockHz, 1'000'000) << "a time-stamp counter ticks faster than 1 MHz";
     }
+}
+
+TEST(SystemInfo, ThisMachinesDumpHasTheFormOfEveryLine)
+{
+    const std::string dump = TQFormatSystemInfo(TQGetSystemInfo());
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < dump.size();) {
+        const std::size_t end = dump.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+        lines.push_back(dump.substr(at, end - at));
+        at = end + 2;
+    }
+    // The version text may span lines of its own; the last ten lines are fixed in form.
+    ASSERT_GE(lines.size(), 11u) << "the version text and ten more lines";
+    const std::vector<std::string> forms = {
+        R"(.{1,12} at \d+MHZ\.)",
+        "Supports 3DNOW:\t\t\t\t(true|false)",
+        "Supports 'CMOV' instr:\t\t(true|false)",
+        "Supports Hyperthreading:\t\t(true|false)",
+        "Support MMX:\t\t\t\t\t(true|false)",
+        "Supports 'RDTSC' instr\\.\t\t(true|false)",
+        "Supports SSE:\t\t\t\t(true|false)",
+        "Supports SSE2:\t\t\t\t(true|false)",
+        "Total physical memory:\t\t[1-9]\\d*MB",
+        "Available physical memory:\t\\d+MB",
+    };
+    const std::size_t first = lines.size() - forms.size();
+    EXPECT_FALSE(lines[first - 1].empty()) << "the version text comes first";
+    for (std::size_t k = 0; k < forms.size(); ++k)
+        EXPECT_TRUE(std::regex_match(lines[first + k], std::regex(forms[k]))) << lines[first + k];
 }
