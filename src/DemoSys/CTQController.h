@@ -17,9 +17,11 @@ public:
     bool IsController() const override { return true; }
 
     Data::CTQArray<Data::IType*>& GetSupportedTypes() override { return m_supportedTypes; }
-    // Replaces any controller the parameter had.
+    // Replaces any controller the parameter had; the parameter left behind forgets this one.
     void Attach(CTQParam* param) override
     {
+        if (m_pParam && m_pParam != param && m_pParam->GetController() == this)
+            m_pParam->SetController(nullptr);
         m_pParam = param;
         if (param) param->SetController(this);
     }

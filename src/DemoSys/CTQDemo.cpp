@@ -158,6 +158,9 @@ void CTQDemo::DeleteEntity(const CTQString& complexName, const CTQString& entity
     CTQComplex::CVertex* v = complex ? complex->FindVertex(entityName) : nullptr;
     if (!v)
         throw CTQException(CTQString::Format("OnDeleteEntity Couldn't find vertex named %s!", entityName));
+    // The editor cuts connections before it deletes, but a script or another client need not:
+    // nothing may go on reading the outputs or writing the parameters of a destroyed entity.
+    DisconnectEntity(v);
     v->value->Destroy();
     complex->RemoveVertex(v);
     complex->SetName(kUnusedName);

@@ -298,6 +298,43 @@ TEST(Demo, DeleteConnectionSplitsOrKeepsOneComplex)
               "OnDeleteEntity Couldn't find vertex named B!");
 }
 
+// A script or a second client may delete an entity the editor would have disconnected first.
+TEST(Demo, DeletingAConnectedEntityLeavesNothingPointingIntoIt)
+{
+    CTQEntitityFactory<CTestLerp> lerps; // outlives the demo that destroys through it
+    FactoryDemo placed;
+    CTQDemo& demo = placed.host.demo;
+    CTQModifierData<RenderableData> out;
+    CTestModifier* a = placed.Make("A");
+    CTestModifier* b = placed.Make("B");
+    a->AddOutput(&out);
+    b->AddInput<RenderableData>();
+    demo.ConnectModifiers("A", "Complex 0", 0, "B", "Complex 1", 0);
+    auto controller = [&](const char* name, const char* target) {
+        IEntity* c = lerps.Create();
+        c->SetName(name);
+        demo.PlaceNewEntity(c);
+        demo.AttachController(name, demo.GetComplexes().Last()->GetName(), target, "Value", "Joint");
+        auto* lerp = dynamic_cast<CTestLerp*>(c);
+        lerp->AddKeyFrame(0, "1");
+        return lerp;
+    };
+    demo.RenameComplex("A", "Joint");
+    CTestLerp* fade = controller("Fade", "A");
+    controller("Pulse", "B");
+    CTQParam* bValue = b->GetAnimatable()->GetParamByName("Value");
+    ASSERT_NE(bValue->GetController(), nullptr);
+
+    demo.DeleteEntity("Joint", "Pulse");
+    EXPECT_EQ(bValue->GetController(), nullptr);
+    demo.RenameComplex("A", "Joint");
+    demo.DeleteEntity("Joint", "A");
+    EXPECT_EQ(b->GetInput(0), nullptr);
+    EXPECT_EQ(fade->GetControlledObject(), nullptr);
+    const int t = 500;
+    fade->Update(&t); // would write into A's destroyed parameter
+}
+
 TEST(Modifier, ConnectionRulesAndTexts)
 {
     FactoryDemo placed;
