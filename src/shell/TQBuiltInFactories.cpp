@@ -20,6 +20,7 @@
 #include "Modifier/CPlasmaModifier.h"
 #include "Modifier/CRenderTextureModifier.h"
 #include "Modifier/CTextModifier.h"
+#include "Modifier/CTextureModifier.h"
 #include "shell/CPluginFactory.h"
 
 #include <memory>
@@ -75,7 +76,7 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     // Modifier<CBillBoardModifier3D>(f);            // 22 "Scene Part\Billboard"
     Modifier<CTextModifier>(f);                      // 23 "Misc\Text"
     Modifier<CRenderTextureModifier>(f);             // 24 "RenderTexture"
-    // Modifier<CTextureModifier>(f);                // 25 "Texture"
+    Modifier<CTextureModifier>(f);                   // 25 "Texture"
     // Modifier<CFXMaterialModifier>(f);             // 26 "Scene Part\FX Material"
     // Modifier<CMaterialManagerModifier>(f);        // 27 "Misc\Material Manager"
     Modifier<CHWBlurModifier>(f);                    // 28 "Effects\Convolution Blur"
