@@ -4,6 +4,7 @@
 // of version 35, the ribbon count (32 bits, at most 0x10000000) and that many animated-ribbon
 // records. Reading refuses a damaged file with a text that says what is wrong; counts are
 // checked against the bytes left before anything is allocated for them.
+#include "engine/material/Material.h"
 #include "engine/scene/AnimatedRibbon.h"
 
 #include <cstddef>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace quarn {
-
-class Material;
 
 struct RibbonFile {
     static constexpr std::uint32_t kMagic = 0xF0118450u;
