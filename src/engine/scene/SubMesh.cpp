@@ -345,13 +345,21 @@ void SubMesh::UploadCurrent()
         std::memcpy(bits, data, bytes);
         buffer->Unlock();
     };
-    fill(m_streams[0].get(), m_current.positions.data(), m_current.positions.size() * 4);
+    const std::vector<float>& positions =
+        m_deformed.size() == m_current.positions.size() ? m_deformed : m_current.positions;
+    fill(m_streams[0].get(), positions.data(), positions.size() * 4);
     fill(m_streams[1].get(), m_current.normals.data(), m_current.normals.size() * 4);
     fill(m_streams[2].get(), m_current.texCoords.data(), m_current.texCoords.size() * 4);
     fill(m_streams[3].get(), m_current.colors.data(), m_current.colors.size() * 4);
     fill(m_streams[4].get(), m_current.tangents.data(), m_current.tangents.size() * 4);
     fill(m_streams[5].get(), m_current.binormals.data(), m_current.binormals.size() * 4);
     m_bCurrentDirty = false;
+}
+
+void SubMesh::SetDeformedPositions(std::vector<float> positions)
+{
+    m_deformed = std::move(positions);
+    m_bCurrentDirty = true;
 }
 
 void SubMesh::Draw(std::int64_t triangle)

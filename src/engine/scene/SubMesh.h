@@ -64,6 +64,11 @@ public:
     // The positions at a time (the first frame's when not animated).
     std::vector<float> PositionsAt(float seconds) const;
 
+    // Positions that a deformer computed, drawn instead of the current frame's (3 a vertex);
+    // an empty array, or one of another size, draws the frame's own again.
+    void SetDeformedPositions(std::vector<float> positions);
+    const std::vector<float>& DeformedPositions() const { return m_deformed; }
+
     // Binds streams and indices and draws; triangle -1 draws all.
     void Draw(std::int64_t triangle = -1);
     // The blend streams of a skinned mesh, four floats a vertex each.
@@ -108,6 +113,7 @@ private:
     float m_fCurrentTime = -1;
     bool m_bCurrentDirty = true;
     std::vector<float> m_blendWeights, m_blendIndices;
+    std::vector<float> m_deformed;
 
     std::array<std::unique_ptr<pallomir::gfx::VertexBuffer>, 8> m_streams;
     std::unique_ptr<pallomir::gfx::IndexBuffer> m_indexBuffer;
