@@ -164,50 +164,45 @@ int CSceneModifier::SceneTimeAt(int timeMs)
 {
     const int start = GetActiveInterval() ? GetActiveInterval()->start : 0;
     const int local = timeMs - start;
-    double sceneMs;
     if (m_bJumpPending) {
         m_bJumpPending = false;
-        sceneMs = m_CCurrentTime.Get();
+        m_llScaledMs = std::int64_t(m_CCurrentTime.Get()) * 100;
     } else {
         CTQParam* speed = GetParamByName("Playback Speed");
         if (speed && speed->GetController())
-            sceneMs = Integrate(local, start);
+            Integrate(*speed->GetController(), local, start);
         else
-            sceneMs = double(local) * m_CSpeed.Get() / 100.0;
+            m_llScaledMs = std::int64_t(local) * m_CSpeed.Get();
     }
-    m_dSceneMs = sceneMs;
     m_iLastLocalMs = local;
-    return Wrap(sceneMs);
+    return Wrap(m_llScaledMs / 100);
 }
 
-double CSceneModifier::Integrate(int localMs, int startMs)
+void CSceneModifier::Integrate(IController& controller, int localMs, int startMs)
 {
-    IController* controller = GetParamByName("Playback Speed")->GetController();
-    double sceneMs = m_dSceneMs;
     int at = m_iLastLocalMs;
     const int direction = localMs >= at ? 1 : -1;
-    while ((localMs - at) * direction >= m_iStepMs) {
+    while (std::int64_t(localMs - at) * direction >= m_iStepMs) {
         at += direction * m_iStepMs;
         const int demoMs = at + startMs;
-        controller->Update(&demoMs);
-        m_fLastSpeed = float(m_CSpeed.Get());
-        sceneMs += direction * m_iStepMs * m_fLastSpeed / 100.0;
+        controller.Update(&demoMs);
+        m_iLastSpeed = m_CSpeed.Get();
+        m_llScaledMs += std::int64_t(direction) * m_iStepMs * m_iLastSpeed;
     }
-    sceneMs += (localMs - at) * m_fLastSpeed / 100.0;
-    return sceneMs;
+    m_llScaledMs += std::int64_t(localMs - at) * m_iLastSpeed;
 }
 
-int CSceneModifier::Wrap(double sceneMs) const
+int CSceneModifier::Wrap(std::int64_t sceneMs) const
 {
-    const double length = m_pScene ? std::floor(double(m_pScene->GetAnimationLength()) * 1000.0) : 0.0;
-    // A scene without animation has one picture.
-    if (length < 1) return 0;
-    const double t = std::trunc(sceneMs);
+    const double seconds = m_pScene ? double(m_pScene->GetAnimationLength()) : 0.0;
+    // A scene without animation (or with a length that is no number) has one picture.
+    if (!(seconds * 1000.0 >= 1.0)) return 0;
+    const std::int64_t length = std::int64_t(std::min(seconds * 1000.0, 2.0e9));
     if (m_CLoop) {
-        const double wrapped = std::fmod(t, length);
+        const std::int64_t wrapped = sceneMs % length;
         return int(wrapped < 0 ? wrapped + length : wrapped);
     }
-    return int(std::clamp(t, 0.0, length - 1));
+    return int(std::clamp<std::int64_t>(sceneMs, 0, length - 1));
 }
 
 bool CSceneModifier::Render(int timeMs, IModifier*)

@@ -10,10 +10,17 @@
 #include "Modifier/AbstractRenderableModifier.h"
 #include "engine/scene/ISceneSource.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace quarn {
 class Scene;
+}
+namespace Tolvark::DemoSys {
+class IController;
+}
+namespace Tolvark::DemoSys {
+class IController;
 }
 class CResourceManagerModifierData;
 
@@ -51,8 +58,8 @@ private:
     void OnSceneSettings();
     void OnCurrentTime();
     void RebuildOutputs();
-    double Integrate(int localMs, int startMs);
-    int Wrap(double sceneMs) const;
+    void Integrate(Tolvark::DemoSys::IController& controller, int localMs, int startMs);
+    int Wrap(std::int64_t sceneMs) const;
 
     std::unique_ptr<quarn::Scene> m_pScene;
     std::unique_ptr<CResourceManagerModifierData> m_pMaterials;
@@ -65,9 +72,11 @@ private:
     Tolvark::Data::CTQInt m_CCurrentTime{-1};
     Tolvark::Data::CTQBool m_CLoop{false};
 
-    double m_dSceneMs = 0;  // the integrated scene time
-    int m_iLastLocalMs = 0; // the local time it belongs to
-    float m_fLastSpeed = 100;
+    // The scene time in hundredths of a millisecond (time × per cent), exact for whole
+    // steps, and the local time it belongs to.
+    std::int64_t m_llScaledMs = 0;
+    int m_iLastLocalMs = 0;
+    std::int32_t m_iLastSpeed = 100;
     bool m_bJumpPending = false;
     int m_iStepMs = 10;
 };
