@@ -23,6 +23,7 @@
 #include "Modifier/CRenderTextureModifier.h"
 #include "Modifier/CSceneModifier.h"
 #include "Modifier/CTextModifier.h"
+#include "Modifier/MotionBlur.h"
 #include "shell/CPluginFactory.h"
 
 #include <memory>
@@ -87,7 +88,7 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     // Modifier<CRibbonModifier>(f);                 // 31 "Effects\Ribbon"
     // Modifier<MixerModifier>(f);                   // 32 "Effects\Mixer"
     // Modifier<CHWBlur20Modifier>(f);               // 33 "Effects\Convolution Blur (ps 2.0)"
-    // Modifier<MotionBlur>(f);                      // 34 "Effects\Per-Mesh-Motionblur"
+    Modifier<MotionBlur>(f);                         // 34 "Effects\Per-Mesh-Motionblur"
 
     // Controllers
     Controller<CHoldValueController>(f);             //  0 "Hold Controller"

@@ -8,6 +8,7 @@
 #include "Modifier/CMeshInstanceModifier.h"
 #include "Modifier/CResourceManagerModifierData.h"
 #include "Modifier/CSceneModifier.h"
+#include "Modifier/MotionBlur.h"
 #include "QrnFixture.h"
 #include "engine/scene/Mesh.h"
 #include "engine/scene/Scene.h"
@@ -479,6 +480,69 @@ TEST(SceneModifier, TheMeshInstancePartPublishesItsPartsAndSetsTheCustomTransfor
     modifier.ClearInput(0);
     EXPECT_EQ(modifier.GetOutputCount(), 0u);
     EXPECT_EQ(instance.partModifier, nullptr);
+}
+
+TEST(MotionBlur, ListsItsParametersAndJoinsTheSceneItIsConnectedTo)
+{
+    MotionBlur blur(nullptr);
+    EXPECT_EQ(Listing(blur), Rows({
+                                 Row("Parameters", kGroup, "<N/A>", "<N/A>"),
+                                 Row("Spacing", kFloat, "1.", "[0.0,10.0]"),
+                                 Row("# Frames", kInt, "4", kIntRange),
+                                 Row("Trail-Alpha", kFloat, "0.5", kFloatRange),
+                             }));
+    EXPECT_EQ(blur.GetTypeName().Str(), "Effects\\Per-Mesh-Motionblur");
+    ASSERT_EQ(blur.GetInputCount(), 1u);
+    EXPECT_EQ(blur.GetInputType(0)->GetName().Str(), "class quarn::Scene");
+
+    TempDir dir;
+    CSceneModifier scene(nullptr);
+    SetParam(scene, "FileName", WriteScene(dir, "blur.qrn").c_str());
+    quarn::Scene* first = scene.GetScene();
+    blur.SetInput(0, first);
+    blur.SetInput(0, first);
+    EXPECT_EQ(first->PostEffects(), std::vector<quarn::IScenePostEffect*>{&blur});
+    blur.ClearInput(0);
+    EXPECT_TRUE(first->PostEffects().empty());
+
+    // A scene that goes away while connected leaves the effect unconnected, not dangling.
+    blur.SetInput(0, first);
+    SetParam(scene, "FileName", WriteScene(dir, "again.qrn").c_str());
+    EXPECT_EQ(blur.GetScene(), nullptr);
+    EXPECT_EQ(blur.GetInput(0), nullptr);
+}
+
+TEST(MotionBlur, GhostsFadeStepByStepAndStopAtTheirLimits)
+{
+    const struct {
+        const char* spacing;
+        const char* frames;
+        const char* alpha;
+        int ghosts;
+        float firstOpacity, secondOpacity;
+        float secondSeconds; // of the ghost k = 2 at 1 s
+    } cases[] = {
+        {"1", "4", "0.5", 4, 0.5f, 0.25f, 1.0f - 2.0f / 60},
+        {"6", "2", "0.8", 2, 0.8f, 0.64f, 0.8f},
+        {"0", "4", "0.5", 0, 0.5f, 0.25f, 1.0f},
+        {"1", "4", "0", 0, 0.0f, 0.0f, 1.0f - 2.0f / 60},
+        {"1", "-3", "0.5", 0, 0.5f, 0.25f, 1.0f - 2.0f / 60},
+        {"1", "100000", "0.5", MotionBlur::kMaxFrames, 0.5f, 0.25f, 1.0f - 2.0f / 60},
+        {"10", "4", "2", 4, 1.0f, 1.0f, 1.0f - 20.0f / 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.spacing) + " " + c.frames + " " + c.alpha);
+        MotionBlur blur(nullptr);
+        SetParam(blur, "Spacing", c.spacing);
+        SetParam(blur, "# Frames", c.frames);
+        SetParam(blur, "Trail-Alpha", c.alpha);
+        EXPECT_EQ(blur.GhostCount(), c.ghosts);
+        EXPECT_NEAR(blur.GhostOpacity(1), c.firstOpacity, 1e-6);
+        EXPECT_NEAR(blur.GhostOpacity(2), c.secondOpacity, 1e-6);
+        EXPECT_NEAR(blur.GhostSeconds(1.0f, 2), c.secondSeconds, 1e-6);
+        // Never before the scene's start.
+        EXPECT_EQ(blur.GhostSeconds(0.0f, 1), 0.0f);
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@ public:
     virtual ~IScenePostEffect() = default;
     // Called once per frame at the scene time in seconds, after pass 6.
     virtual void ApplyToScene(Scene& scene, float seconds) = 0;
+    // The scene is going away: an effect that remembers it forgets it here.
+    virtual void OnSceneDestroyed(Scene& scene) = 0;
 };
 
 } // namespace quarn

@@ -102,6 +102,10 @@ Scene::Scene(std::string fileName, int version)
 
 Scene::~Scene()
 {
+    // Copied: an effect may take itself off the list while it is told.
+    const std::vector<IScenePostEffect*> effects = m_postEffects;
+    for (IScenePostEffect* effect : effects)
+        effect->OnSceneDestroyed(*this);
     m_queue.Clear();
     // Children before parents would leave dangling links; unlink the hierarchy first.
     for (auto& instance : m_instances)
