@@ -85,6 +85,7 @@ void CCameraModifier::SetInput(unsigned slot, IModifierData* data)
     auto* camera = slot == 0 ? dynamic_cast<quarn::Camera*>(data) : nullptr;
     if (!camera) return;
     m_pCamera = camera;
+    m_link.Watch(data);
     camera->SetStatic(m_CStatic);
     m_CName = camera->GetName();
     const gfx::Vector3& eye = camera->GetEye();
@@ -103,8 +104,15 @@ void CCameraModifier::ClearInput(unsigned slot)
         m_pCamera->SetStatic(false);
         if (m_pCamera->GetCustomMatrix() == &m_custom) m_pCamera->SetCustomMatrix(nullptr);
         m_pCamera = nullptr;
+        m_link.Release();
     }
     CTQModifier::ClearInput(slot);
+}
+
+void CCameraModifier::OnSceneLost()
+{
+    m_pCamera = nullptr;
+    CTQModifier::ClearInput(0);
 }
 
 bool CCameraModifier::Update(const int*)

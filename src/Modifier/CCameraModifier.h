@@ -7,6 +7,7 @@
 #include "DemoSys/CTQAnimatable.h"
 #include "DemoSys/CTQModifier.h"
 #include "DemoSys/IEntityFactory.h"
+#include "Modifier/CScenePartLink.h"
 #include "platform/gfx/GfxTypes.h"
 
 namespace quarn {
@@ -41,7 +42,10 @@ private:
     void OnOrthographic();
     void OnViewVolume();
 
+    void OnSceneLost();
+
     quarn::Camera* m_pCamera = nullptr;
+    CScenePartLink m_link{[this] { OnSceneLost(); }};
     pallomir::gfx::Matrix m_custom;
 
     Tolvark::Data::CTQString m_CName;

@@ -62,6 +62,7 @@ void CLightModifier::SetInput(unsigned slot, IModifierData* data)
     auto* light = slot == 0 ? dynamic_cast<quarn::Light*>(data) : nullptr;
     if (!light) return;
     m_pLight = light;
+    m_link.Watch(data);
     m_CName = light->name;
     Assign(m_CDiffuse, light->diffuse);
     Assign(m_CAmbient, light->ambient);
@@ -72,8 +73,17 @@ void CLightModifier::SetInput(unsigned slot, IModifierData* data)
 
 void CLightModifier::ClearInput(unsigned slot)
 {
-    if (slot == 0) m_pLight = nullptr;
+    if (slot == 0) {
+        m_pLight = nullptr;
+        m_link.Release();
+    }
     CTQModifier::ClearInput(slot);
+}
+
+void CLightModifier::OnSceneLost()
+{
+    m_pLight = nullptr;
+    CTQModifier::ClearInput(0);
 }
 
 bool CLightModifier::Update(const int*)

@@ -7,6 +7,7 @@
 #include "DemoSys/CTQAnimatable.h"
 #include "DemoSys/CTQModifier.h"
 #include "DemoSys/IEntityFactory.h"
+#include "Modifier/CScenePartLink.h"
 
 namespace quarn {
 struct Light;
@@ -33,7 +34,10 @@ private:
     void OnEnabled();
     void OnPosition();
 
+    void OnSceneLost();
+
     quarn::Light* m_pLight = nullptr;
+    CScenePartLink m_link{[this] { OnSceneLost(); }};
     bool m_bPositionChanged = false;
 
     Tolvark::Data::CTQString m_CName;

@@ -66,6 +66,7 @@ void CMeshInstanceModifier::SetInput(unsigned slot, IModifierData* data)
     auto* instance = slot == 0 ? dynamic_cast<quarn::MeshInstance*>(data) : nullptr;
     if (!instance) return;
     m_pInstance = instance;
+    m_link.Watch(data);
     Remember(this);
     m_CName = CTQString(instance->GetMesh().GetName().c_str());
     const gfx::Vector3& t = instance->GetCustomTranslation();
@@ -91,8 +92,16 @@ void CMeshInstanceModifier::ClearInput(unsigned slot)
         Remember(nullptr);
         m_pInstance = nullptr;
         m_outputs.Clear();
+        m_link.Release();
     }
     CTQModifier::ClearInput(slot);
+}
+
+void CMeshInstanceModifier::OnSceneLost()
+{
+    m_pInstance = nullptr;
+    m_outputs.Clear();
+    CTQModifier::ClearInput(0);
 }
 
 void CMeshInstanceModifier::OnTranslation()

@@ -7,6 +7,7 @@
 #include "DemoSys/CTQAnimatable.h"
 #include "DemoSys/CTQModifier.h"
 #include "DemoSys/IEntityFactory.h"
+#include "Modifier/CScenePartLink.h"
 
 namespace quarn {
 class MeshInstance;
@@ -37,7 +38,10 @@ private:
     void OnDoNotRender();
     void OnEffects();
 
+    void OnSceneLost();
+
     quarn::MeshInstance* m_pInstance = nullptr;
+    CScenePartLink m_link{[this] { OnSceneLost(); }};
 
     Tolvark::Data::CTQString m_CName;
     Tolvark::Data::CTQBool m_CDoNotRender{false};

@@ -107,6 +107,9 @@ void CSceneModifier::OnFileName()
     scene->SetAlphaSorting(m_CAlphaSorting.GetKey());
     scene->SetCulling(m_CCulling);
     scene->SetOutputTarget(m_pOutputTarget);
+    // Cameras and instances at their first key: part modifiers connected before the first
+    // frame read where they are.
+    scene->Animate(0);
     // Outputs first: the old objects must leave the slots before they are destroyed.
     std::unique_ptr<quarn::Scene> previous = std::move(m_pScene);
     std::unique_ptr<CResourceManagerModifierData> previousMaterials = std::move(m_pMaterials);

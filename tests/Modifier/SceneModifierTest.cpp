@@ -482,6 +482,37 @@ TEST(SceneModifier, TheMeshInstancePartPublishesItsPartsAndSetsTheCustomTransfor
     EXPECT_EQ(instance.partModifier, nullptr);
 }
 
+TEST(SceneModifier, PartsLetGoOfAReloadedOrDestroyedScene)
+{
+    TempDir dir;
+    const std::string file = WriteScene(dir, "parts.qrn");
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "reloaded");
+        auto scene = std::make_unique<CSceneModifier>(nullptr);
+        SetParam(*scene, "FileName", file.c_str());
+        CCameraModifier camera(nullptr);
+        CLightModifier light(nullptr);
+        CMeshInstanceModifier instance(nullptr);
+        camera.SetInput(0, scene->GetOutput(2));
+        light.SetInput(0, scene->GetOutput(3));
+        instance.SetInput(0, scene->GetOutput(1));
+        SetParam(camera, "Y-Asis-Rotation", "10");
+        if (destroy)
+            scene.reset();
+        else
+            SetParam(*scene, "FileName", file.c_str());
+        EXPECT_EQ(camera.GetCamera(), nullptr);
+        EXPECT_EQ(camera.GetInput(0), nullptr);
+        EXPECT_EQ(light.GetLight(), nullptr);
+        EXPECT_EQ(instance.GetInstance(), nullptr);
+        EXPECT_EQ(instance.GetOutputCount(), 0u);
+        // Changes after the loss touch nothing.
+        SetParam(camera, "FOV", "30");
+        SetParam(light, "Multiplier", "3");
+        SetParam(instance, "X-Pos", "1");
+    }
+}
+
 TEST(MotionBlur, ListsItsParametersAndJoinsTheSceneItIsConnectedTo)
 {
     MotionBlur blur(nullptr);

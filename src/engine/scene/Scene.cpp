@@ -102,10 +102,11 @@ Scene::Scene(std::string fileName, int version)
 
 Scene::~Scene()
 {
-    // Copied: an effect may take itself off the list while it is told.
-    const std::vector<IScenePostEffect*> effects = m_postEffects;
-    for (IScenePostEffect* effect : effects)
-        effect->OnSceneDestroyed(*this);
+    // Copied: a watcher may take itself off the list while it is told.
+    const std::vector<ISceneWatcher*> watchers = m_watchers;
+    m_postEffects.clear();
+    for (ISceneWatcher* watcher : watchers)
+        watcher->OnSceneDestroyed(*this);
     m_queue.Clear();
     // Children before parents would leave dangling links; unlink the hierarchy first.
     for (auto& instance : m_instances)
@@ -390,11 +391,24 @@ void Scene::AddPostEffect(IScenePostEffect* effect)
 {
     if (effect && std::find(m_postEffects.begin(), m_postEffects.end(), effect) == m_postEffects.end())
         m_postEffects.push_back(effect);
+    AddWatcher(effect);
+}
+
+void Scene::AddWatcher(ISceneWatcher* watcher)
+{
+    if (watcher && std::find(m_watchers.begin(), m_watchers.end(), watcher) == m_watchers.end())
+        m_watchers.push_back(watcher);
+}
+
+void Scene::RemoveWatcher(ISceneWatcher* watcher)
+{
+    std::erase(m_watchers, watcher);
 }
 
 void Scene::RemovePostEffect(IScenePostEffect* effect)
 {
     std::erase(m_postEffects, effect);
+    RemoveWatcher(effect);
 }
 
 } // namespace quarn

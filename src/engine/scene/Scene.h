@@ -19,6 +19,7 @@
 namespace quarn {
 
 class IScenePostEffect;
+class ISceneWatcher;
 class QrnReader;
 class QrnWriter;
 class RenderTarget;
@@ -80,6 +81,9 @@ public:
     void AddPostEffect(IScenePostEffect* effect);
     void RemovePostEffect(IScenePostEffect* effect);
     const std::vector<IScenePostEffect*>& PostEffects() const { return m_postEffects; }
+    // Watchers (post effects among them) are told when the scene is destroyed.
+    void AddWatcher(ISceneWatcher* watcher);
+    void RemoveWatcher(ISceneWatcher* watcher);
 
     // For tools building a scene in memory: takes a camera, a light or a mesh.
     void AddCamera(std::unique_ptr<Camera> camera);
@@ -113,6 +117,7 @@ private:
     float m_fTime = 0;
     RenderTarget* m_pOutputTarget = nullptr;
     std::vector<IScenePostEffect*> m_postEffects;
+    std::vector<ISceneWatcher*> m_watchers;
 };
 
 } // namespace quarn
