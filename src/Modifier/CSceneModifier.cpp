@@ -88,6 +88,8 @@ const CTQString& CSceneModifier::GetTypeName() const
 void CSceneModifier::OnFileName()
 {
     const std::string name = CTQString(m_CFileName).Str();
+    // A cleared name (a fresh modifier's, or one being reset) names no file to complain about.
+    if (name.empty()) return;
     IO::CTQLog::Instance().Debug("[ScenePlugin]: Loading scene '" + name + "'" + "\r\n");
     std::unique_ptr<quarn::Scene> scene;
     try {

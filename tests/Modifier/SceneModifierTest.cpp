@@ -242,6 +242,10 @@ TEST(SceneModifier, AFailedLoadKeepsTheSceneAndItsOutputs)
         std::string box; // empty: any text
     } cases[] = {
         {notScene, "[ScenePlugin]: Loading scene '" + notScene + "' failed."}, {damaged, ""}, {missing, ""}};
+    // A cleared name loads nothing and says nothing.
+    SetParam(modifier, "FileName", "");
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(modifier.GetScene(), scene);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         boxes.boxes.clear();
