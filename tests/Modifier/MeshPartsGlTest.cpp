@@ -26,11 +26,6 @@ namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
-class PublishedInstance : public quarn::MeshInstance, public CTQModifierData<quarn::MeshInstance> {
-public:
-    explicit PublishedInstance(quarn::Mesh& mesh) : MeshInstance(mesh) {}
-};
-
 // n × n cells over [-1, 1] in x and y, facing -z, drawn with the given material.
 std::unique_ptr<quarn::Mesh> Grid(int n, quarn::Material* material)
 {
@@ -144,7 +139,7 @@ TEST(MeshWobblerGl, WobblesTheMeshAtTwoTimes)
     quarn::Material paint("paint");
     paint.SetDiffuse(quarn::Color(0.2f, 1, 0.4f, 1));
     auto mesh = Grid(16, &paint);
-    PublishedInstance instance(*mesh);
+    quarn::MeshInstance instance(*mesh);
     MeshDrawer drawer(*mesh, {0.0f, 2.5f, -2.5f});
     CMeshWobblerModifier wobbler(nullptr);
     for (const auto& [name, value] : {std::pair{"Amplitude", "0.35"},

@@ -18,12 +18,6 @@ using namespace pallomir::test;
 
 namespace {
 
-// A mesh instance as the scene publishes it on its outputs.
-class PublishedInstance : public quarn::MeshInstance, public CTQModifierData<quarn::MeshInstance> {
-public:
-    explicit PublishedInstance(quarn::Mesh& mesh) : MeshInstance(mesh) {}
-};
-
 // Three vertices along x at 0, 1 and 2, with normals up (y).
 std::unique_ptr<quarn::Mesh> Strip()
 {
@@ -60,7 +54,7 @@ TEST(MeshWobbler, ListsItsParametersAsTheEditorShowsThem)
 TEST(MeshWobbler, MovesVerticesAlongTheirNormalsByTheWave)
 {
     auto mesh = Strip();
-    PublishedInstance instance(*mesh);
+    quarn::MeshInstance instance(*mesh);
     CMeshWobblerModifier wobbler(nullptr);
     const std::string quarter = std::to_string(std::numbers::pi / 2);
     SetParam(wobbler, "Amplitude", "0.5");

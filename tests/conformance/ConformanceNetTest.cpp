@@ -104,6 +104,7 @@ void StopPlayer(pid_t pid)
 std::string RunOverNetwork(const ConformanceCase& c)
 {
     PreparePluginDirectory(c.pluginPresent);
+    PrepareDataFiles(c);
     const int port = FreePort();
     const pid_t pid = StartPlayer(port);
     const int s = Connect(port);

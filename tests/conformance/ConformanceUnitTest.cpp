@@ -12,6 +12,7 @@ namespace {
 std::string RunThroughListener(const ConformanceCase& c)
 {
     PreparePluginDirectory(c.pluginPresent);
+    PrepareDataFiles(c);
     RecordingPresenter boxes;
     CaptureOutput replies;
     {

@@ -90,6 +90,8 @@ std::vector<ConformanceCase> LoadConformanceCases(const std::string& path)
             c.pluginPresent = true;
         else if (line == "noprobe")
             c.probe = false;
+        else if (line.rfind("data ", 0) == 0)
+            c.dataFiles.push_back(line.substr(5));
         else if (line.rfind("> ", 0) == 0)
             c.sent.push_back(ParseToken(line.substr(2)));
         else if (line.rfind("< ", 0) == 0)
@@ -153,6 +155,13 @@ std::string WithoutSetupReply(const ConformanceCase& c, const std::string& repli
     const std::string end = EncodeToken({5, "(EnumEnd)"}) + EncodeToken({1, "OK"});
     const std::size_t at = replies.find(end);
     return at == std::string::npos ? "<no set-up reply> " + replies : replies.substr(at + end.size());
+}
+
+void PrepareDataFiles(const ConformanceCase& c)
+{
+    for (const std::string& name : c.dataFiles)
+        fs::copy_file(fs::path(PALLOMIR_SOURCE_DIR) / "tests/data" / name, fs::path(name).filename(),
+                      fs::copy_options::overwrite_existing);
 }
 
 void PreparePluginDirectory(bool withPlugin)

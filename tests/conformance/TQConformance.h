@@ -9,6 +9,7 @@
 //                     (that listing is checked by its own cases, not here)
 //   plugins present   the example plug-in is in the plug-in directory, nothing is loaded
 //   noprobe           the case ends the listener: the stack is not examined afterwards
+//   data NAME         tests/data/NAME is copied into the working folder first
 //   > T text          a token of type T sent
 //   < T text          a token of type T expected back (its size is computed)
 //   stack a | b | c   the argument stack after the case, bottom first (default: empty)
@@ -30,12 +31,15 @@ struct ConformanceCase {
     bool plugins = false;
     bool pluginPresent = false;
     bool probe = true;
+    std::vector<std::string> dataFiles;
     std::vector<ConformanceToken> sent;
     std::vector<ConformanceToken> expected;
     std::vector<std::string> stack;
 };
 
 std::vector<ConformanceCase> LoadConformanceCases(const std::string& path);
+// Copies the case's data files into the working folder (by their file names).
+void PrepareDataFiles(const ConformanceCase& c);
 // Every case file of the suite, in name order.
 std::vector<std::string> ConformanceCaseFiles();
 

@@ -269,6 +269,43 @@ void RenderQueue::RenderDiffuse(float seconds, const std::vector<Light>& lights)
     }
 }
 
+void RenderQueue::RenderTranslucent(float seconds, const std::vector<Light>& lights, float opacity,
+                                    const std::function<bool(const RenderItem&)>& include)
+{
+    const auto light = std::find_if(lights.begin(), lights.end(), [](const Light& l) { return l.enabled; });
+    if (light == lights.end() || opacity <= 0) return;
+    const float a = std::min(opacity, 1.0f);
+    const std::uint32_t factor = Color::Pack(a, a, a, a);
+    const Rgba ambient = AmbientSum(lights, {});
+    m_core.TQSetPixelShader(nullptr);
+    Vs(m_core, 21, Position(light->position, 0));
+    for (auto& [material, items] : m_groups[SOLID]) {
+        if (items.empty()) continue;
+        material->Apply();
+        SetVertexDeclarationOf(m_core, *material);
+        const ShaderStage* stage = material->GetShaderStage(1);
+        if (!stage) continue;
+        stage->ApplyShaders();
+        stage->ApplyTextures();
+        stage->ApplyOperations();
+        m_core.TQSetRenderState(gfx::RS_ZENABLE, 1);
+        m_core.TQSetRenderState(gfx::RS_ZWRITEENABLE, 0);
+        m_core.TQSetRenderState(gfx::RS_ZFUNC, gfx::CMP_LESSEQUAL);
+        m_core.TQSetRenderState(gfx::RS_ALPHATESTENABLE, 0);
+        m_core.TQSetRenderState(gfx::RS_ALPHABLENDENABLE, 1);
+        m_core.TQSetRenderState(gfx::RS_BLENDOP, gfx::BLENDOP_ADD);
+        m_core.TQSetRenderState(gfx::RS_BLENDFACTOR, factor);
+        m_core.TQSetRenderState(gfx::RS_SRCBLEND, gfx::BLEND_BLENDFACTOR);
+        m_core.TQSetRenderState(gfx::RS_DESTBLEND, gfx::BLEND_INVBLENDFACTOR);
+        Ps(m_core, 4, Plus(Times(Of(material->GetAmbient()), ambient), Of(material->GetEmissive())));
+        Vs(m_core, 19, Times(Of(material->GetDiffuse()), Of(light->diffuse)));
+        for (RenderItem* item : items)
+            if (item->IsDrawable() && include(*item)) SetObjectConstants(*item, seconds);
+    }
+    m_core.TQSetRenderState(gfx::RS_ZWRITEENABLE, 1);
+    m_core.TQSetRenderState(gfx::RS_ALPHABLENDENABLE, 0);
+}
+
 void RenderQueue::SetPerLightConstants(Material& material, int stage, const Light& light)
 {
     const ShaderStage* shaderStage = material.GetShaderStage(unsigned(stage));

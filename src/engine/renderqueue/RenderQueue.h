@@ -9,6 +9,7 @@
 #include "engine/renderqueue/RenderItem.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -51,6 +52,11 @@ public:
     void Remove(RenderItem* item);
     void RenderFX(float seconds, const std::vector<Light>& lights);
     void RenderParticles(float seconds);
+    // The solid items that include accepts, drawn once more in the diffuse stage of the
+    // first enabled light and blended over the picture with the constant opacity (0 to 1),
+    // without writing depth: the trails of moving objects.
+    void RenderTranslucent(float seconds, const std::vector<Light>& lights, float opacity,
+                           const std::function<bool(const RenderItem&)>& include);
     // Loads the item's per-object registers and draws it.
     void SetObjectConstants(RenderItem& item, float seconds);
 

@@ -2,6 +2,7 @@
 
 #include "engine/renderqueue/MatrixMath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gfx = pallomir::gfx;
@@ -66,6 +67,19 @@ void Animated::SetCustomRotation(const gfx::Vector3& axis, float radians)
     m_customRotation[2] = n.z * s;
     m_customRotation[3] = std::cos(radians / 2);
     m_byCustom = 1;
+}
+
+void Animated::GetCustomRotation(gfx::Vector3& axis, float& radians) const
+{
+    const float w = std::clamp(m_customRotation[3], -1.0f, 1.0f);
+    radians = 2 * std::acos(w);
+    const float s = std::sqrt(std::max(0.0f, 1 - w * w));
+    if (s < 1e-6f) {
+        axis = {0, 0, 0};
+        radians = 0;
+        return;
+    }
+    axis = {m_customRotation[0] / s, m_customRotation[1] / s, m_customRotation[2] / s};
 }
 
 } // namespace quarn

@@ -26,6 +26,10 @@ public:
     // The axis is normalised (a zero axis stays zero); the angle is in radians.
     void SetCustomRotation(const pallomir::gfx::Vector3& axis, float radians);
     bool HasCustomTransform() const { return m_byCustom != 0; }
+    const pallomir::gfx::Vector3& GetCustomTranslation() const { return m_customTranslation; }
+    const pallomir::gfx::Vector3& GetCustomScale() const { return m_customScale; }
+    // The unit axis and the angle in radians of the custom rotation (a zero axis for none).
+    void GetCustomRotation(pallomir::gfx::Vector3& axis, float& radians) const;
 
 private:
     pallomir::gfx::Matrix Compose(float seconds, const pallomir::gfx::Matrix* parentWorld) const;

@@ -3,6 +3,7 @@
 // left-handed look-at view matrix and a perspective (or orthographic) projection whose
 // field of view is horizontal.
 #include "Data/CTQString.h"
+#include "DemoSys/IModifierData.h"
 #include "engine/scene/AnimationController.h"
 #include "engine/scene/SceneObject.h"
 
@@ -11,7 +12,7 @@ namespace quarn {
 class QrnReader;
 class QrnWriter;
 
-class Camera : public SceneObject {
+class Camera : public SceneObject, public Tolvark::DemoSys::CTQModifierData<Camera> {
 public:
     // Computes the view matrix (and the projection when a setting changed) and hands the
     // eye point to the core as the camera position.
@@ -57,6 +58,11 @@ public:
     void SetCustomMatrix(const pallomir::gfx::Matrix* m) { m_pCustom = m; }
     float GetFov() const { return m_fFov; }
     float GetAspect() const { return m_fAspect; }
+    float GetNear() const { return m_fNear; }
+    float GetFar() const { return m_fFar; }
+    bool IsOrthographic() const { return m_bOrthographic; }
+    bool IsStatic() const { return m_bStatic; }
+    const pallomir::gfx::Matrix* GetCustomMatrix() const { return m_pCustom; }
     bool HasTarget() const { return m_iNoTarget == 0; }
 
 private:

@@ -2,6 +2,7 @@
 // A mesh placed in a scene: an animated object with one drawable part a sub-mesh, and for
 // a skinned mesh one bone object a skeleton bone (children of the instance, so that the
 // skeleton follows it). The parts are what the render queue files and draws.
+#include "DemoSys/IModifierData.h"
 #include "engine/renderqueue/RenderItem.h"
 #include "engine/scene/Animated.h"
 
@@ -14,7 +15,7 @@ class Mesh;
 class MeshInstance;
 class SubMesh;
 
-class SubMeshInstance : public RenderItem {
+class SubMeshInstance : public RenderItem, public Tolvark::DemoSys::CTQModifierData<SubMeshInstance> {
 public:
     SubMeshInstance(MeshInstance& owner, SubMesh& subMesh) : m_owner(owner), m_subMesh(subMesh) {}
 
@@ -37,6 +38,8 @@ public:
     // Cleared by view culling for the frame.
     void SetInView(bool on) { m_bInView = on; }
     std::int32_t alphaId = 0;
+    // The mesh instance modifier connected to the owner, or null.
+    Tolvark::DemoSys::IModifier* partModifier = nullptr;
 
 private:
     MeshInstance& m_owner;
@@ -46,7 +49,7 @@ private:
     bool m_bInView = true;
 };
 
-class MeshInstance : public Animated {
+class MeshInstance : public Animated, public Tolvark::DemoSys::CTQModifierData<MeshInstance> {
 public:
     explicit MeshInstance(Mesh& mesh);
     ~MeshInstance() override;
@@ -57,10 +60,18 @@ public:
     // Each bone's world matrix, transposed, into the vertex registers from 64 + 4 × id.
     void LoadBoneConstants() const;
 
+    // The mesh instance modifier connected to this instance, or null.
+    Tolvark::DemoSys::IModifier* partModifier = nullptr;
+    bool castShadows = false;
+    // Hidden instances keep their place in the queue; their parts are not drawn.
+    void SetVisible(bool on) { m_bVisible = on; }
+    bool IsVisible() const { return m_bVisible; }
+
 private:
     Mesh& m_mesh;
     std::vector<std::unique_ptr<SubMeshInstance>> m_parts;
     std::vector<std::unique_ptr<Bone>> m_bones;
+    bool m_bVisible = true;
 };
 
 } // namespace quarn

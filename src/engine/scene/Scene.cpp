@@ -5,10 +5,14 @@
 #include "engine/core/Core.h"
 #include "engine/renderqueue/IEffectMaterial.h"
 #include "engine/renderqueue/MatrixMath.h"
+#include "engine/resources/RenderTarget.h"
+#include "engine/resources/RenderTargetStack.h"
+#include "engine/scene/IScenePostEffect.h"
 #include "engine/scene/MaterialRecord.h"
 #include "engine/scene/QrnReader.h"
 #include "engine/scene/QrnWriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <sstream>
@@ -98,6 +102,11 @@ Scene::Scene(std::string fileName, int version)
 
 Scene::~Scene()
 {
+    // Copied: a watcher may take itself off the list while it is told.
+    const std::vector<ISceneWatcher*> watchers = m_watchers;
+    m_postEffects.clear();
+    for (ISceneWatcher* watcher : watchers)
+        watcher->OnSceneDestroyed(*this);
     m_queue.Clear();
     // Children before parents would leave dangling links; unlink the hierarchy first.
     for (auto& instance : m_instances)
@@ -356,6 +365,7 @@ void Scene::Render(float seconds)
     const gfx::Vector3& eye = core.GetCameraPosition();
     const float camera[4] = {eye.x, eye.y, eye.z, 0};
     core.TQSetVSConstantFloat(16, camera, 1);
+    MakeOutputCurrent();
     for (std::uint32_t stage = 0; stage < 8; ++stage)
         core.TQSetTexture(stage, nullptr);
     for (int pass = 0; pass <= 5; ++pass)
@@ -363,6 +373,42 @@ void Scene::Render(float seconds)
     m_queue.RenderFX(seconds, m_lights);
     m_queue.RenderParticles(seconds);
     m_queue.Render(6, seconds, m_lights);
+    for (IScenePostEffect* effect : m_postEffects)
+        effect->ApplyToScene(*this, seconds);
+}
+
+void Scene::MakeOutputCurrent()
+{
+    if (m_pOutputTarget)
+        m_pOutputTarget->SetAsCurrent(true);
+    else if (RenderTarget* top = TQGetTopRenderTarget())
+        top->SetAsCurrent(false);
+    else
+        Core::Instance().TQSetRenderTarget(Core::Instance().GetBackBufferTarget(), false);
+}
+
+void Scene::AddPostEffect(IScenePostEffect* effect)
+{
+    if (effect && std::find(m_postEffects.begin(), m_postEffects.end(), effect) == m_postEffects.end())
+        m_postEffects.push_back(effect);
+    AddWatcher(effect);
+}
+
+void Scene::AddWatcher(ISceneWatcher* watcher)
+{
+    if (watcher && std::find(m_watchers.begin(), m_watchers.end(), watcher) == m_watchers.end())
+        m_watchers.push_back(watcher);
+}
+
+void Scene::RemoveWatcher(ISceneWatcher* watcher)
+{
+    std::erase(m_watchers, watcher);
+}
+
+void Scene::RemovePostEffect(IScenePostEffect* effect)
+{
+    std::erase(m_postEffects, effect);
+    RemoveWatcher(effect);
 }
 
 } // namespace quarn

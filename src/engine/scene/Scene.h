@@ -2,6 +2,7 @@
 // A scene read from a scene file: its materials (in a material manager of its own), cameras,
 // lights, meshes and their instances in a hierarchy, and the render queue that draws them.
 // The scene owns everything it holds.
+#include "DemoSys/IModifierData.h"
 #include "engine/material/MaterialManager.h"
 #include "engine/renderqueue/Light.h"
 #include "engine/renderqueue/RenderQueue.h"
@@ -17,10 +18,13 @@
 
 namespace quarn {
 
+class IScenePostEffect;
+class ISceneWatcher;
 class QrnReader;
 class QrnWriter;
+class RenderTarget;
 
-class Scene {
+class Scene : public Tolvark::DemoSys::CTQModifierData<Scene> {
 public:
     static constexpr std::int32_t kSkinnedMeshFlag = 0x2;
 
@@ -68,6 +72,19 @@ public:
     int GetAlphaSorting() const { return m_iAlphaSorting; }
     float GetTime() const { return m_fTime; }
 
+    // The target drawn into; none means the top of the render-target stack (the back buffer
+    // when the stack is empty).
+    void SetOutputTarget(RenderTarget* target) { m_pOutputTarget = target; }
+    RenderTarget* GetOutputTarget() const { return m_pOutputTarget; }
+    // Post effects run after the passes in the order added; not owned. Adding one twice
+    // keeps one entry.
+    void AddPostEffect(IScenePostEffect* effect);
+    void RemovePostEffect(IScenePostEffect* effect);
+    const std::vector<IScenePostEffect*>& PostEffects() const { return m_postEffects; }
+    // Watchers (post effects among them) are told when the scene is destroyed.
+    void AddWatcher(ISceneWatcher* watcher);
+    void RemoveWatcher(ISceneWatcher* watcher);
+
     // For tools building a scene in memory: takes a camera, a light or a mesh.
     void AddCamera(std::unique_ptr<Camera> camera);
     void AddMesh(std::unique_ptr<Mesh> mesh);
@@ -80,6 +97,7 @@ private:
     void RenameSkinnedShaders(const Mesh& mesh);
     void Attach(MeshInstance& instance);
     void Cull(float seconds);
+    void MakeOutputCurrent();
 
     std::string m_fileName;
     int m_iVersion;
@@ -97,6 +115,9 @@ private:
     bool m_bCulling = true;
     int m_iAlphaSorting = RenderQueue::BOUNDING_SPHERE_CENTER;
     float m_fTime = 0;
+    RenderTarget* m_pOutputTarget = nullptr;
+    std::vector<IScenePostEffect*> m_postEffects;
+    std::vector<ISceneWatcher*> m_watchers;
 };
 
 } // namespace quarn

@@ -98,7 +98,7 @@ std::vector<std::uint8_t> QrnFixture::Bytes() const
         out.String(c == 0 ? "cam" : "cam" + std::to_string(c));
         out.Float(0.8f), out.Float(1.0f), out.Float(100.0f), out.Float(aspect);
         out.I32(cameraHasTarget ? 0 : 1);
-        out.I32(1), out.Float(0), out.Float(0), out.Float(0), out.Float(-5);
+        out.I32(1), out.Float(0), out.Float(0), out.Float(0), out.Float(cameraZ);
         if (cameraHasTarget) out.I32(1), out.Float(0), out.Float(0), out.Float(0), out.Float(0);
         if (version >= 32) {
             out.I32(std::int32_t(roll.size()));
@@ -175,7 +175,7 @@ std::vector<std::uint8_t> QrnFixture::Bytes() const
         } else {
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
-                    out.Float(r == c ? 1.0f : 0.0f);
+                    out.Float(r == c ? 1.0f : r == 3 && c == 0 ? float(k) * meshStepX : 0.0f);
         }
     }
     if (version > 25 && clones) out.I32(0);

@@ -27,6 +27,10 @@ struct QrnFixture {
     std::string meshName = "tri";
     std::string parentName; // versions above 34
     std::int32_t meshKeys = 1;
+    // Plain files: key k moves the mesh k × this along x (keys are one second apart).
+    float meshStepX = 0.0f;
+    // The cameras' eye lies on the z axis (the triangle faces a camera at positive z).
+    float cameraZ = -5.0f;
     std::uint16_t cameras = 1;
     std::uint16_t index2 = 2; // the third index of the triangle
     bool clones = true;
