@@ -11,14 +11,17 @@
 #include "DemoSys/IEntityFactory.h"
 #include "Modifier/CBillBoardModifier.h"
 #include "Modifier/CBlurModifier.h"
+#include "Modifier/CEffectPostProcessingModifier.h"
 #include "Modifier/CEntitySelectorModifier.h"
 #include "Modifier/CFeedbackModifier.h"
 #include "Modifier/CGlareModifier.h"
+#include "Modifier/CHWBlur20Modifier.h"
 #include "Modifier/CHWBlurModifier.h"
 #include "Modifier/COGGPlayerModifier.h"
 #include "Modifier/CPlasmaModifier.h"
 #include "Modifier/CRenderTextureModifier.h"
 #include "Modifier/CTextModifier.h"
+#include "Modifier/MixerModifier.h"
 #include "shell/CPluginFactory.h"
 
 #include <memory>
@@ -78,11 +81,11 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     // Modifier<CFXMaterialModifier>(f);             // 26 "Scene Part\FX Material"
     // Modifier<CMaterialManagerModifier>(f);        // 27 "Misc\Material Manager"
     Modifier<CHWBlurModifier>(f);                    // 28 "Effects\Convolution Blur"
-    // Modifier<CEffectPostProcessingModifier>(f);   // 29 "Effects\Post Processing"
+    Modifier<CEffectPostProcessingModifier>(f);      // 29 "Effects\Post Processing"
     Modifier<CGlareModifier>(f);                     // 30 "Effects\Glare"
     // Modifier<CRibbonModifier>(f);                 // 31 "Effects\Ribbon"
-    // Modifier<MixerModifier>(f);                   // 32 "Effects\Mixer"
-    // Modifier<CHWBlur20Modifier>(f);               // 33 "Effects\Convolution Blur (ps 2.0)"
+    Modifier<MixerModifier>(f);                      // 32 "Effects\Mixer"
+    Modifier<CHWBlur20Modifier>(f);                  // 33 "Effects\Convolution Blur (ps 2.0)"
     // Modifier<MotionBlur>(f);                      // 34 "Effects\Per-Mesh-Motionblur"
 
     // Controllers
