@@ -2,6 +2,7 @@
 
 #include "GUI/CTQMessageBox.h"
 #include "IO/CTQLog.h"
+#include "engine/core/Core.h"
 #include "engine/effects/EffectFilePostProcessor.h"
 #include "engine/fx/FXMaterial.h"
 
@@ -77,7 +78,19 @@ void CEffectPostProcessingModifier::SetInput(unsigned slot, IModifierData* data)
 
 void CEffectPostProcessingModifier::OnFileName()
 {
-    Load(m_CFileName, true);
+    // A script may set up the demo before the engine has a device, and effects compile
+    // only on one: the file then loads at the first draw.
+    m_bLoadPending = !quarn::Core::Instance().GetDevice();
+    if (!m_bLoadPending) Load(m_CFileName, true);
+}
+
+void CEffectPostProcessingModifier::RenderEffect(float seconds)
+{
+    if (m_bLoadPending) {
+        m_bLoadPending = false;
+        Load(m_CFileName, true);
+    }
+    EffectModifier::RenderEffect(seconds);
 }
 
 void CEffectPostProcessingModifier::LoadBuiltIn(const char* fileName)

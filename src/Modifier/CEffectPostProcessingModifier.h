@@ -30,6 +30,8 @@ public:
     const Tolvark::Data::CTQString& GetTypeName() const override;
     quarn::EffectFilePostProcessor& GetProcessor() const;
     void SetInput(unsigned slot, Tolvark::DemoSys::IModifierData* data) override;
+    // True while a file chosen before the engine had a device waits for the first draw.
+    bool IsLoadPending() const { return m_bLoadPending; }
 
 protected:
     CEffectPostProcessingModifier(Tolvark::DemoSys::IEntityFactory* factory,
@@ -43,6 +45,8 @@ protected:
     void OnTechnique();
     // The texture parameter's file name changed: load and bind the picture.
     void OnTexture(std::size_t index);
+    // Loads a file chosen before the engine had a device, then draws.
+    void RenderEffect(float seconds) override;
 
     Tolvark::DemoSys::CTQGizmo* m_pGeneral;
 
@@ -58,6 +62,7 @@ private:
     Tolvark::DemoSys::CTQGizmo* m_pFXParameters;
     Tolvark::Data::CTQEnum m_CTechniques;
     bool m_bTechniquesShown = false;
+    bool m_bLoadPending = false;
     // The file-name values of the texture parameters, in the order of the effect's list.
     std::vector<std::unique_ptr<Tolvark::Data::CTQFileName>> m_textureNames;
     std::vector<std::size_t> m_textureParameters;

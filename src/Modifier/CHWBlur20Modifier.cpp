@@ -65,7 +65,7 @@ void CHWBlur20Modifier::RenderEffect(float seconds)
 {
     // Effects compile only where the device lives, so the built-in file is loaded at the
     // first draw, once, and only while no file of the demo's was chosen.
-    if (!m_bTriedBuiltIn && !GetBlur().IsEffectLoaded()) {
+    if (!m_bTriedBuiltIn && !GetBlur().IsEffectLoaded() && !IsLoadPending()) {
         m_bTriedBuiltIn = true;
         LoadBuiltIn(kBuiltInEffect);
     }

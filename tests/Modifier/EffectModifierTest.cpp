@@ -154,6 +154,18 @@ TEST(Mixer, EachSlotTakesARenderTextureForTheEngine)
     EXPECT_FLOAT_EQ(quad[3].v, 1.0f);
 }
 
+// A script may choose the effect file before the engine has a device: the file waits for the
+// first draw, without a message box.
+TEST(PostProcessing, AFileChosenWithoutADeviceWaitsForTheFirstDraw)
+{
+    RecordingPresenter boxes;
+    CEffectPostProcessingModifier effect(nullptr);
+    SetParam(effect, "Filename", "prism.fx");
+    EXPECT_TRUE(effect.IsLoadPending());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(effect.GetParamBlock().GetByName("techniques", false), nullptr);
+}
+
 // Type name, parameter, default text, range text.
 struct ParamRow {
     const char* type;
