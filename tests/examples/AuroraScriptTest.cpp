@@ -112,10 +112,11 @@ protected:
     static const std::vector<std::pair<const char*, const char*>>& Layers()
     {
         static const std::vector<std::pair<const char*, const char*>> layers = {
-            {"Sky", "sky"},   {"Curtain", "curtain"}, {"Floor", "floor"},   {"Horizon", "horizon"},
-            {"Rays", "rays"}, {"RingA", "ringA"},     {"RingB", "ringB"},   {"Burst", "burst"},
-            {"OrbA", "orbA"}, {"OrbB", "orbB"},       {"OrbC", "orbC"},     {"Sparkle", "sparkle"},
-            {"Logo", "logo"}, {"Caption", "caption"}, {"Ending", "ending"}, {"Vignette", "vignette"},
+            {"Sky", "sky"},         {"Curtain", "curtain"}, {"Floor", "floor"},   {"Horizon", "horizon"},
+            {"Rays", "rays"},       {"RingA", "ringA"},     {"RingB", "ringB"},   {"Burst", "burst"},
+            {"OrbA", "orbA"},       {"OrbB", "orbB"},       {"OrbC", "orbC"},     {"Sparkle", "sparkle"},
+            {"Logo", "logo"},       {"Caption", "caption"}, {"Ending", "ending"}, {"Vignette", "vignette"},
+            {"Rosette", "rosette"},
         };
         return layers;
     }
@@ -153,7 +154,7 @@ TEST_F(AuroraScript, BuildsEveryLayerAndBothTimeLinesWithoutAComplaint)
     ASSERT_EQ(lines.Size(), 2u);
     EXPECT_EQ(m_app.GetCurTimeLine(), lines[0]);
     EXPECT_EQ(lines[0]->length, 24000);
-    EXPECT_EQ(lines[0]->GetSlotCount(), 15u);
+    EXPECT_EQ(lines[0]->GetSlotCount(), 16u);
     EXPECT_EQ(lines[1]->GetSlotCount(), 4u);
     // The music is loaded, and the script's "play" started the demo clock.
     EXPECT_EQ(Param("Music", "music", "FileName")->GetObj()->ToString(), std::string("demo-music.ogg"));
@@ -176,7 +177,7 @@ TEST_F(AuroraScript, LayersPlayInTheirItemsAndTheInnerShowAtItsOwnTime)
         {15800,
          {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "rays", "ringA", "ringB", "burst"},
          3800},
-        {18500, {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "logo", "ending"}, -1},
+        {18500, {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "logo", "ending", "rosette"}, -1},
         {23900, {}, -1},
     };
     for (const auto& c : cases) {
