@@ -4,6 +4,12 @@
 // sizes, the grabbed back buffer copied as the engine copies it). Every frame is finished
 // (glFinish) so that the rasteriser's work counts. Each benchmark reports both frame rates
 // and their ratio (engine time / bare time).
+//
+// BM_AuroraEffectPart plays the layers of the example demo's effect part (bars 9 to 11: the
+// sky, the glow over it, the vignette, then the rosette drawn into a render texture,
+// twirled by a plasma grid into a second one and run through prism.fx) from the demo's own
+// files, 60 frames a demo second, without and with capture (read-back and the
+// uncompressed AVI writer into the temporary folder), and reports frames a second.
 #include "DemoSys/CTQParam.h"
 #include "DemoSys/IAnimatable.h"
 #include "Modifier/CBillBoardModifier.h"
@@ -21,6 +27,7 @@
 #include "engine/resources/ITexture.h"
 #include "engine/resources/TextureManager.h"
 #include "platform/gfx/Texture.h"
+#include "video/VideoCapture.h"
 
 #include "support/BareGl.h"
 #include "support/OffscreenCore.h"
@@ -29,6 +36,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -399,6 +407,125 @@ void BM_EffectOverBareGl(benchmark::State& state)
     state.counters["ratio"] = bareSeconds > 0 ? engineSeconds / bareSeconds : 0;
 }
 
+// The demo's files are read where they are, as the player reads them from its folder.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(m_previous, ignored);
+    }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+void BuildAuroraPart(Engine& engine)
+{
+    auto& sky = engine.Make<CBillBoardModifier>();
+    Set(sky, "Filename", "bg.jpg");
+    Set(sky, "Enable Alphablending", "false");
+    auto& rosette = engine.Make<CBillBoardModifier>();
+    Set(rosette, "Filename", "rosette.png");
+    Set(rosette, "X-Scale", "0.8");
+    Set(rosette, "Y-Scale", "0.8");
+    Set(rosette, "Enable Alphablending", "false");
+    Set(rosette, "Alpha", "0.9");
+    auto& picture = engine.Make<CRenderTextureModifier>();
+    Set(picture, "Width", "512");
+    Set(picture, "Height", "512");
+    Set(picture, "Name", "rosette");
+    picture.SetInput(0, rosette.GetOutput(0));
+    auto& warp = engine.Make<CPlasmaModifier>();
+    warp.SetInput(0, picture.GetOutput(0));
+    Set(warp, "Type", "Twirl");
+    Set(warp, "Dimesion(costly!)", "31x31");
+    Set(warp, "Amplitude", "0.7");
+    Set(warp, "Frequency", "1.5708");
+    Set(warp, "Alpha Enable", "false");
+    auto& warped = engine.Make<CRenderTextureModifier>();
+    Set(warped, "Width", "512");
+    Set(warped, "Height", "512");
+    Set(warped, "Name", "rosette-warped");
+    warped.SetInput(0, warp.GetOutput(0));
+    auto& prism = engine.Make<CEffectPostProcessingModifier>();
+    prism.SetInput(0, warped.GetOutput(0));
+    Set(prism, "Filename", "prism.fx");
+    auto& glow = engine.Make<CGlareModifier>();
+    Set(glow, "Num Passes", "3");
+    Set(glow, "Glare Intensity", "0.35");
+    Set(glow, "Subtract Col", "4287664272"); // 0xFF909090
+    Set(glow, "Left/Right sampling modifier", "1");
+    Set(glow, "Up/Down sampling modifier", "1");
+    auto& vignette = engine.Make<CBillBoardModifier>();
+    Set(vignette, "Filename", "vignette.png");
+    // In the order of the demo's slots: the rosette comes after the glow and the vignette.
+    engine.order = {&sky, &glow, &vignette, &prism, &warped, &warp, &picture, &rosette};
+}
+
+// Argument: 1 records every frame.
+void BM_AuroraEffectPart(benchmark::State& state)
+{
+    const bool capture = state.range(0) != 0;
+    state.SetLabel(capture ? "with capture" : "without capture");
+    InFolder folder(SourceFile("examples/aurora"));
+    Engine engine;
+    if (!engine.Start()) {
+        state.SkipWithError("no device");
+        return;
+    }
+    BuildAuroraPart(engine);
+    std::string pattern = (std::filesystem::temp_directory_path() / "pallomir-effects-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path scratch = pattern;
+    std::unique_ptr<quarn::VideoCapture> recording;
+    if (capture) {
+        quarn::VideoCaptureSettings settings;
+        settings.path = (scratch / "part.avi").string();
+        settings.compressor = "none";
+        settings.width = kWidth;
+        settings.height = kHeight;
+        std::string error;
+        recording = quarn::VideoCapture::Create(settings, nullptr, &error);
+        if (!recording) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    std::vector<std::uint8_t> pixels;
+    int frame = 0;
+    const auto draw = [&] {
+        // Demo time: 16 s to 22 s, over and over.
+        const int time = 16000 + (frame++ % 360) * 1000 / 60;
+        quarn::Core& core = quarn::Core::Instance();
+        core.TQBeginRender(true);
+        for (IEntity* entity : engine.order)
+            entity->Update(&time);
+        core.TQEndRender(false, nullptr);
+        if (recording) {
+            core.TQReadBackBuffer(pallomir::gfx::ReadbackFormat::Bgra, pixels);
+            recording->CaptureFrame(pixels.data(), kWidth, kHeight, kWidth * 4,
+                                    quarn::CapturePixelFormat::BGRA32);
+        }
+        glFinish();
+    };
+    draw();
+    for (auto _ : state)
+        draw();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    recording.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
 } // namespace
 
+BENCHMARK(BM_AuroraEffectPart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EffectOverBareGl)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->UseRealTime();
