@@ -431,10 +431,10 @@ void BuildAuroraPart(Engine& engine)
     Set(sky, "Enable Alphablending", "false");
     auto& rosette = engine.Make<CBillBoardModifier>();
     Set(rosette, "Filename", "rosette.png");
-    Set(rosette, "X-Scale", "0.8");
+    Set(rosette, "X-Scale", "0.6");
     Set(rosette, "Y-Scale", "0.8");
     Set(rosette, "Enable Alphablending", "false");
-    Set(rosette, "Alpha", "0.9");
+    Set(rosette, "Alpha", "0.8");
     auto& picture = engine.Make<CRenderTextureModifier>();
     Set(picture, "Width", "512");
     Set(picture, "Height", "512");

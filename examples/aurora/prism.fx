@@ -5,8 +5,8 @@
 texture picture : INPUT_TEXTURE;
 float time : TIME;
 float split < float minVal = 0; float maxVal = 0.1; > = 0.035;
-float halo < float minVal = 0; float maxVal = 1; > = 0.35;
-float strength < float minVal = 0; float maxVal = 2; > = 1.1;
+float halo < float minVal = 0; float maxVal = 1; > = 0.25;
+float strength < float minVal = 0; float maxVal = 2; > = 0.6;
 
 sampler pictureSampler = sampler_state
 {
