@@ -9,7 +9,7 @@ player="$build/src/shell/pallomir"
 [ -x "$player" ] || { echo "demo-capture: $player is not built" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/pallomir-capture.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-cp "$root"/examples/aurora/*.png "$root"/examples/aurora/*.jpg "$root"/examples/aurora/script.txt "$work"/
+cp "$root"/examples/aurora/*.png "$root"/examples/aurora/*.jpg "$root"/examples/aurora/*.fx "$root"/examples/aurora/script.txt "$work"/
 cp "$root"/examples/music/demo-music.ogg "$work"/
 
 seconds() { date +%s.%N; }

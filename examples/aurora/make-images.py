@@ -153,6 +153,23 @@ def rays(size, count=12):
     return image(size, size, pixel)
 
 
+def rosette(size, petals=8):
+    """A rosette of `petals` coloured petals round a bright heart, in rings of violet, cyan
+    and gold: the picture a plasma grid twirls."""
+    def pixel(u, v):
+        x, y = u - 0.5, v - 0.5
+        r = math.hypot(x, y) * 2.0
+        angle = math.atan2(y, x)
+        edge = 0.55 + 0.35 * abs(math.cos(petals * angle / 2.0))
+        petal = 1.0 - smoothstep(edge - 0.12, edge, r)
+        rings = 0.5 + 0.5 * math.cos(r * 18.0)
+        a = petal * (0.35 + 0.65 * rings) + math.exp(-(r / 0.12) ** 2)
+        colour = mix((0.7, 0.35, 1.0), (0.3, 1.0, 0.9), smoothstep(0.2, 0.5, r))
+        colour = mix(colour, (1.0, 0.8, 0.35), smoothstep(0.55, 0.85, r))
+        return colour + (min(1.0, a),)
+    return image(size, size, pixel)
+
+
 def grid(size):
     """One cell of a glowing grid: soft lines along two edges, so that tiles join up."""
     def pixel(u, v):
@@ -293,6 +310,7 @@ def main():
     save("ring.png", 256, 256, ring(256))
     save("flare.png", 128, 128, flare(128))
     save("rays.png", 256, 256, rays(256))
+    save("rosette.png", 256, 256, rosette(256))
     save("grid.png", 32, 32, grid(32))
     save("horizon.png", 256, 32, horizon(256, 32))
     save("vignette.png", 128, 96, vignette(128, 96))

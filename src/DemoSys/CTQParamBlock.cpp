@@ -11,6 +11,13 @@ CTQParamBlock::~CTQParamBlock()
         delete param;
 }
 
+void CTQParamBlock::Clear()
+{
+    for (CTQParam* param : m_params)
+        delete param;
+    m_params.Clear();
+}
+
 CTQParam* CTQParamBlock::Add(CTQParam* param)
 {
     m_params.Add(param);

@@ -16,6 +16,8 @@ public:
 
     // Takes ownership; returns the parameter for chaining declarations.
     CTQParam* Add(CTQParam* param);
+    // Deletes every parameter (a group whose members depend on a loaded file is refilled).
+    void Clear();
     unsigned GetCount() const { return m_params.Size(); }
     CTQParam* GetAt(unsigned index) const { return m_params[index]; }
 

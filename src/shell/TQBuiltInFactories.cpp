@@ -14,10 +14,12 @@
 #include "Modifier/CBillBoardModifier3D.h"
 #include "Modifier/CBlurModifier.h"
 #include "Modifier/CCameraModifier.h"
+#include "Modifier/CEffectPostProcessingModifier.h"
 #include "Modifier/CEntitySelectorModifier.h"
 #include "Modifier/CFXMaterialModifier.h"
 #include "Modifier/CFeedbackModifier.h"
 #include "Modifier/CGlareModifier.h"
+#include "Modifier/CHWBlur20Modifier.h"
 #include "Modifier/CHWBlurModifier.h"
 #include "Modifier/CLightModifier.h"
 #include "Modifier/CMaterialManagerModifier.h"
@@ -38,6 +40,7 @@
 #include "Modifier/CTextModifier.h"
 #include "Modifier/CTextureModifier.h"
 #include "Modifier/ForceModifier.h"
+#include "Modifier/MixerModifier.h"
 #include "Modifier/MotionBlur.h"
 #include "shell/CPluginFactory.h"
 
@@ -60,11 +63,8 @@ template <class T, class F = CTQEntitityFactory<T>> void Controller(CTQPluginFac
 
 } // namespace
 
-// The registration table, in the catalogue's order; the number of a row is its place in
-// the complete table. A factory's index (which listings see) is its place among the rows
-// that register something: commented rows register nothing, so until every row is live the
-// live rows after a commented one sit lower than their numbers. A class joins by enabling
-// its row where it stands.
+// The registration table, in the catalogue's order: a factory's index, which listings and
+// saved demos see, is its row number, so a new type goes at the end, never in between.
 void TQRegisterBuiltInFactories(CTQPluginFactory& f)
 {
     // clang-format off
@@ -98,11 +98,11 @@ void TQRegisterBuiltInFactories(CTQPluginFactory& f)
     Modifier<CFXMaterialModifier>(f);                // 26 "Scene Part\FX Material"
     Modifier<CMaterialManagerModifier>(f);           // 27 "Misc\Material Manager"
     Modifier<CHWBlurModifier>(f);                    // 28 "Effects\Convolution Blur"
-    // Modifier<CEffectPostProcessingModifier>(f);   // 29 "Effects\Post Processing"
+    Modifier<CEffectPostProcessingModifier>(f);      // 29 "Effects\Post Processing"
     Modifier<CGlareModifier>(f);                     // 30 "Effects\Glare"
     Modifier<CRibbonModifier>(f);                    // 31 "Effects\Ribbon"
-    // Modifier<MixerModifier>(f);                   // 32 "Effects\Mixer"
-    // Modifier<CHWBlur20Modifier>(f);               // 33 "Effects\Convolution Blur (ps 2.0)"
+    Modifier<MixerModifier>(f);                      // 32 "Effects\Mixer"
+    Modifier<CHWBlur20Modifier>(f);                  // 33 "Effects\Convolution Blur (ps 2.0)"
     Modifier<MotionBlur>(f);                         // 34 "Effects\Per-Mesh-Motionblur"
 
     // Controllers

@@ -5,13 +5,18 @@
 #include "EditorRows.h"
 #include "Modifier/CBillBoardModifier.h"
 #include "Modifier/CBlurModifier.h"
+#include "Modifier/CEffectPostProcessingModifier.h"
 #include "Modifier/CFeedbackModifier.h"
 #include "Modifier/CGlareModifier.h"
+#include "Modifier/CHWBlur20Modifier.h"
 #include "Modifier/CHWBlurModifier.h"
 #include "Modifier/CPlasmaModifier.h"
 #include "Modifier/CRenderTextureModifier.h"
+#include "Modifier/MixerModifier.h"
 #include "engine/effects/Blur.h"
 #include "engine/effects/HWBlur.h"
+#include "engine/effects/HWBlur20.h"
+#include "engine/effects/Mixer.h"
 #include "engine/effects/Plasma.h"
 #include "engine/material/Material.h"
 #include "support/ExceptionText.h"
@@ -45,6 +50,8 @@ const std::vector<EffectKind> kEffects = {
     Kind<CBlurModifier>("Effects\\Directional Blur"),
     Kind<CFeedbackModifier>("Effects\\Feedback"),
     Kind<CPlasmaModifier>("Effects\\Plasma"),
+    Kind<CEffectPostProcessingModifier>("Effects\\Post Processing"),
+    Kind<CHWBlur20Modifier>("Effects\\Convolution Blur (ps 2.0)"),
 };
 
 quarn::IAbstractRenderableModifier& Renderable(IModifier& modifier)
@@ -115,6 +122,50 @@ TEST(EffectModifier, TheGlareRefusesRenderTexturesWithAMessageBox)
     EXPECT_FALSE(texture.renderedByConsumer);
 }
 
+// The mixer's two slots each take a render texture, which then draws only for the mixer, and
+// reach the engine in their order.
+TEST(Mixer, EachSlotTakesARenderTextureForTheEngine)
+{
+    MixerModifier mixer(nullptr);
+    CRenderTextureModifier first(nullptr), second(nullptr);
+    CBillBoardModifier picture(nullptr);
+    EXPECT_EQ(Failure([&] { mixer.SetInput(0, picture.GetOutput(0)); }),
+              "UpdateEnabled could not access the input expected of type RenderTextureModifier.");
+    mixer.SetInput(1, second.GetOutput(0));
+    EXPECT_EQ(mixer.GetMixer().GetInput(0), nullptr);
+    EXPECT_EQ(mixer.GetMixer().GetInput(1), &second.GetRenderTarget());
+    mixer.SetInput(0, first.GetOutput(0));
+    EXPECT_EQ(mixer.GetMixer().GetInput(0), &first.GetRenderTarget());
+    EXPECT_TRUE(first.renderedByConsumer);
+    EXPECT_TRUE(second.renderedByConsumer);
+    mixer.SetInput(1, nullptr);
+    EXPECT_FALSE(second.renderedByConsumer);
+    EXPECT_EQ(mixer.GetMixer().GetInput(1), nullptr);
+    EXPECT_EQ(mixer.GetMixer().GetInput(0), &first.GetRenderTarget());
+
+    // The quad covers the output shifted by half a pixel left and down.
+    mixer.GetMixer().SetGeometry(4, 8);
+    const quarn::PostQuadVertex* quad = mixer.GetMixer().GetQuad();
+    EXPECT_FLOAT_EQ(quad[0].x, -1.25f);
+    EXPECT_FLOAT_EQ(quad[0].y, 0.875f);
+    EXPECT_FLOAT_EQ(quad[3].x, 0.75f);
+    EXPECT_FLOAT_EQ(quad[3].y, -1.125f);
+    EXPECT_FLOAT_EQ(quad[3].u, 1.0f);
+    EXPECT_FLOAT_EQ(quad[3].v, 1.0f);
+}
+
+// A script may choose the effect file before the engine has a device: the file waits for the
+// first draw, without a message box.
+TEST(PostProcessing, AFileChosenWithoutADeviceWaitsForTheFirstDraw)
+{
+    RecordingPresenter boxes;
+    CEffectPostProcessingModifier effect(nullptr);
+    SetParam(effect, "Filename", "prism.fx");
+    EXPECT_TRUE(effect.IsLoadPending());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(effect.GetParamBlock().GetByName("techniques", false), nullptr);
+}
+
 // Type name, parameter, default text, range text.
 struct ParamRow {
     const char* type;
@@ -173,11 +224,26 @@ const ParamRow kParams[] = {
     {"Effects\\Plasma", "Dimesion(costly!)", "11x11",
      "3x3,5x5,11x11,21x21,31x31,41x41,51x51,61x61,71x71,81x81,91x91"},
     {"Effects\\Plasma", "Radius", "0.5", nullptr},
+    {"Effects\\Post Processing", "Enabled", "true", "true,false"},
+    {"Effects\\Post Processing", "Filename", "", "Effect File (*.fx)|*.fx|All Files (*.*)|*.*"},
+    {"Effects\\Post Processing", "Scratch Texture Width", "512", "[1,2048]"},
+    {"Effects\\Post Processing", "Scratch Texture Height", "512", "[1,2048]"},
+    {"Effects\\Post Processing", "Match Scratch Texture to BB Size", "true", "true,false"},
+    {"Effects\\Convolution Blur (ps 2.0)", "Filename", "", "Effect File (*.fx)|*.fx|All Files (*.*)|*.*"},
+    {"Effects\\Convolution Blur (ps 2.0)", "Match Scratch Texture to BB Size", "true", "true,false"},
+    {"Effects\\Convolution Blur (ps 2.0)", "Num Passes", "5", "[0,100]"},
+    {"Effects\\Convolution Blur (ps 2.0)", "Blur mode", "Full", "Vertical,Horizontal,Full"},
+    {"Effects\\Convolution Blur (ps 2.0)", "Alpha Blend with last pass", "false", "true,false"},
+    {"Effects\\Convolution Blur (ps 2.0)", "Source Blend", "Src Alpha", kShortBlends},
+    {"Effects\\Convolution Blur (ps 2.0)", "Dest Blend", "Inv Src Alpha", kShortBlends},
+    {"Effects\\Convolution Blur (ps 2.0)", "Blend Op", "Add", kShortOps},
+    {"Effects\\Mixer", "Filename", "", "Effect File (*.fx)|*.fx|All Files (*.*)|*.*"},
 };
 
 std::unique_ptr<IModifier> Make(const std::string& type)
 {
     if (type == CGlareModifier::kTypeName) return std::make_unique<CGlareModifier>(nullptr);
+    if (type == MixerModifier::kTypeName) return std::make_unique<MixerModifier>(nullptr);
     for (const EffectKind& kind : kEffects)
         if (type == kind.name) return kind.make();
     return nullptr;
@@ -218,6 +284,19 @@ TEST(EffectModifier, ParametersReachTheEngine)
     EXPECT_EQ(glare.GetBlur().color.a, 0.0f);
     SetParam(glare, "Glare Intensity", "1");
     EXPECT_EQ(glare.GetBlur().color.r, 0.0f);
+
+    CHWBlur20Modifier blur20(nullptr);
+    SetParam(blur20, "Num Passes", "3");
+    SetParam(blur20, "Blur mode", "Vertical");
+    SetParam(blur20, "Alpha Blend with last pass", "true");
+    SetParam(blur20, "Source Blend", "One");
+    SetParam(blur20, "Blend Op", "Maximum");
+    EXPECT_EQ(blur20.GetBlur().passes, 3);
+    EXPECT_EQ(blur20.GetBlur().mode, quarn::HWBlur20::VERTICAL);
+    EXPECT_TRUE(blur20.GetBlur().blendWithLastPass);
+    EXPECT_EQ(blur20.GetBlur().srcBlend, 2u);
+    EXPECT_EQ(blur20.GetBlur().destBlend, 6u);
+    EXPECT_EQ(blur20.GetBlur().blendOp, 5u);
 
     CPlasmaModifier plasma(nullptr);
     SetParam(plasma, "Dimesion(costly!)", "3x3");

@@ -112,10 +112,11 @@ protected:
     static const std::vector<std::pair<const char*, const char*>>& Layers()
     {
         static const std::vector<std::pair<const char*, const char*>> layers = {
-            {"Sky", "sky"},   {"Curtain", "curtain"}, {"Floor", "floor"},   {"Horizon", "horizon"},
-            {"Rays", "rays"}, {"RingA", "ringA"},     {"RingB", "ringB"},   {"Burst", "burst"},
-            {"OrbA", "orbA"}, {"OrbB", "orbB"},       {"OrbC", "orbC"},     {"Sparkle", "sparkle"},
-            {"Logo", "logo"}, {"Caption", "caption"}, {"Ending", "ending"}, {"Vignette", "vignette"},
+            {"Sky", "sky"},         {"Curtain", "curtain"}, {"Floor", "floor"},   {"Horizon", "horizon"},
+            {"Rays", "rays"},       {"RingA", "ringA"},     {"RingB", "ringB"},   {"Burst", "burst"},
+            {"OrbA", "orbA"},       {"OrbB", "orbB"},       {"OrbC", "orbC"},     {"Sparkle", "sparkle"},
+            {"Logo", "logo"},       {"Caption", "caption"}, {"Ending", "ending"}, {"Vignette", "vignette"},
+            {"Rosette", "rosette"},
         };
         return layers;
     }
@@ -176,7 +177,7 @@ TEST_F(AuroraScript, LayersPlayInTheirItemsAndTheInnerShowAtItsOwnTime)
         {15800,
          {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "rays", "ringA", "ringB", "burst"},
          3800},
-        {18500, {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "logo", "ending"}, -1},
+        {18500, {"orbA", "orbB", "orbC", "sparkle", "floor", "horizon", "logo", "ending", "rosette"}, -1},
         {23900, {}, -1},
     };
     for (const auto& c : cases) {

@@ -36,7 +36,7 @@ std::vector<fs::path> DemoFiles()
                                    SourcePath("examples/music/demo-music.ogg")};
     for (const auto& entry : fs::directory_iterator(SourcePath("examples/aurora"))) {
         const std::string ext = entry.path().extension().string();
-        if (ext == ".png" || ext == ".jpg") files.push_back(entry.path());
+        if (ext == ".png" || ext == ".jpg" || ext == ".fx") files.push_back(entry.path());
     }
     return files;
 }

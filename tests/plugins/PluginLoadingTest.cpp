@@ -125,48 +125,20 @@ TEST(Plugins, TypeNamesLeadToTheFactoryTheyWereListedFrom)
     EXPECT_EQ(complexes[4]->GetVertices()[0]->value->GetTypeName().Str(), "Faulty\\Knob");
 }
 
-// The built-in types in registration order: modifiers, then controllers.
-const std::vector<std::string> kBuiltInTypes = {"OGG Tune",
-                                                "$GLOBAL",
-                                                "Misc\\TimeLine",
-                                                "Entity Selector",
-                                                "Overlay",
-                                                "Scene",
-                                                "Scene Part\\Camera",
-                                                "Scene Part\\Light",
-                                                "Effects\\Mesh-Wobbel",
-                                                "Scene Part\\Mesh Instance",
-                                                "Scene Part\\Material",
-                                                "Effects\\Directional Blur",
-                                                "Effects\\Feedback",
-                                                "PSys\\Particle System Manager",
-                                                "PSys\\Particle System (Basic)",
-                                                "PSys\\Force",
-                                                "Effects\\Plasma",
-                                                "Animation",
-                                                "PSys\\Particle System (Rain)",
-                                                "PSys\\Particle System (Splash)",
-                                                "PSys\\Particle System (Sparks)",
-                                                "PSys\\Particle System (Smoke)",
-                                                "Scene Part\\Billboard",
-                                                "Misc\\Text",
-                                                "RenderTexture",
-                                                "Texture",
-                                                "Scene Part\\FX Material",
-                                                "Misc\\Material Manager",
-                                                "Effects\\Convolution Blur",
-                                                "Effects\\Glare",
-                                                "Effects\\Ribbon",
-                                                "Effects\\Per-Mesh-Motionblur",
-                                                "Hold Controller",
-                                                "Lin Interpol",
-                                                "Catmull-Rom",
-                                                "Perlin Noise",
-                                                "Incoherent Noise",
-                                                "Sine",
-                                                "Mixer (int)",
-                                                "Mixer (float)",
-                                                "Syncher"};
+// Every built-in type of the complete table, in registration order.
+const std::vector<std::string> kCompleteTable = {
+    "OGG Tune", "$GLOBAL", "Misc\\TimeLine", "Entity Selector", "Overlay", "Scene", "Scene Part\\Camera",
+    "Scene Part\\Light", "Effects\\Mesh-Wobbel", "Scene Part\\Mesh Instance", "Scene Part\\Material",
+    "Effects\\Directional Blur", "Effects\\Feedback", "PSys\\Particle System Manager",
+    "PSys\\Particle System (Basic)", "PSys\\Force", "Effects\\Plasma", "Animation",
+    "PSys\\Particle System (Rain)", "PSys\\Particle System (Splash)", "PSys\\Particle System (Sparks)",
+    "PSys\\Particle System (Smoke)", "Scene Part\\Billboard", "Misc\\Text", "RenderTexture", "Texture",
+    "Scene Part\\FX Material", "Misc\\Material Manager", "Effects\\Convolution Blur",
+    "Effects\\Post Processing", "Effects\\Glare", "Effects\\Ribbon", "Effects\\Mixer",
+    "Effects\\Convolution Blur (ps 2.0)", "Effects\\Per-Mesh-Motionblur",
+    // Controllers
+    "Hold Controller", "Lin Interpol", "Catmull-Rom", "Perlin Noise", "Incoherent Noise", "Sine",
+    "Mixer (int)", "Mixer (float)", "Syncher"};
 
 TEST(Plugins, WithoutReplyOutputTypesAreRecordedAndTheDirectoryRestored)
 {
@@ -179,7 +151,7 @@ TEST(Plugins, WithoutReplyOutputTypesAreRecordedAndTheDirectoryRestored)
         app.LoadPlugins();
         EXPECT_EQ(fs::current_path(), before);
         ASSERT_EQ(app.GetPluginSources().Size(), 2u) << separator;
-        EXPECT_EQ(TypeNames(app.GetPluginSources()[0]), kBuiltInTypes);
+        EXPECT_EQ(TypeNames(app.GetPluginSources()[0]), kCompleteTable);
         EXPECT_EQ(TypeNames(app.GetPluginSources()[1]),
                   (std::vector<std::string>{"Faulty\\Misplaced", "Faulty\\Good", "$GLOBAL", "Faulty\\Knob"}));
     }
@@ -240,21 +212,6 @@ TEST(Plugins, ScriptRunsAfterThePluginsAreLoaded)
     EXPECT_FALSE(fs::exists("Plugins/Info.log"));
 }
 
-// Every built-in type of the complete table, in registration order.
-const std::vector<std::string> kCompleteTable = {
-    "OGG Tune", "$GLOBAL", "Misc\\TimeLine", "Entity Selector", "Overlay", "Scene", "Scene Part\\Camera",
-    "Scene Part\\Light", "Effects\\Mesh-Wobbel", "Scene Part\\Mesh Instance", "Scene Part\\Material",
-    "Effects\\Directional Blur", "Effects\\Feedback", "PSys\\Particle System Manager",
-    "PSys\\Particle System (Basic)", "PSys\\Force", "Effects\\Plasma", "Animation",
-    "PSys\\Particle System (Rain)", "PSys\\Particle System (Splash)", "PSys\\Particle System (Sparks)",
-    "PSys\\Particle System (Smoke)", "Scene Part\\Billboard", "Misc\\Text", "RenderTexture", "Texture",
-    "Scene Part\\FX Material", "Misc\\Material Manager", "Effects\\Convolution Blur",
-    "Effects\\Post Processing", "Effects\\Glare", "Effects\\Ribbon", "Effects\\Mixer",
-    "Effects\\Convolution Blur (ps 2.0)", "Effects\\Per-Mesh-Motionblur",
-    // Controllers
-    "Hold Controller", "Lin Interpol", "Catmull-Rom", "Perlin Noise", "Incoherent Noise", "Sine",
-    "Mixer (int)", "Mixer (float)", "Syncher"};
-
 TEST(Plugins, GetpluginsListsTheCompleteBuiltInTable)
 {
     RecordingPresenter boxes;
@@ -265,9 +222,6 @@ TEST(Plugins, GetpluginsListsTheCompleteBuiltInTable)
     app.LoadPlugins();
     ASSERT_EQ(app.GetPluginSources().Size(), 1u);
     const std::vector<std::string> listed = TypeNames(app.GetPluginSources()[0]);
-    if (listed.size() < kCompleteTable.size())
-        GTEST_SKIP() << "the built-in factory table still has commented rows: " << listed.size() << " of "
-                     << kCompleteTable.size() << " types are registered";
     EXPECT_EQ(listed, kCompleteTable);
     EXPECT_NE(out.bytes.find("Loading plugin from '<internal>'.\r\nFound 35 modifiers:"), std::string::npos);
     EXPECT_NE(out.bytes.find("Loading plugin from '<internal>'.\r\nFound 9 controllers:"), std::string::npos);

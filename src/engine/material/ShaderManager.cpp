@@ -16,7 +16,7 @@ namespace quarn {
 namespace {
 
 // The effect files the executable may hold as resources.
-const char* const kBuiltInEffects[] = {"StdMatFX.fx"};
+const char* const kBuiltInEffects[] = {"StdMatFX.fx", "Blur20.fx"};
 
 const char* const kDiffuseShaders[] = {nullptr,
                                        "amb_diffuse_1_light.vsh",
