@@ -63,8 +63,8 @@ template <class T, class F = CTQEntitityFactory<T>> void Controller(CTQPluginFac
 
 } // namespace
 
-// The registration table, in the catalogue's order: a factory's index, which listings and
-// saved demos see, is its row number, so a new type goes at the end, never in between.
+// The registration table, in the catalogue's order: a factory's index, which listings see,
+// is its row number.
 void TQRegisterBuiltInFactories(CTQPluginFactory& f)
 {
     // clang-format off
