@@ -12,16 +12,21 @@ namespace Tolvark::DemoSys {
 template <class T> class CTQController : public CTQEntity, public IController {
 public:
     explicit CTQController(IEntityFactory* factory) : CTQEntity(factory) {}
+    // The parameter, when it outlives the controller, forgets it.
+    ~CTQController() override
+    {
+        if (m_pParam) m_pParam->ReleaseController(this);
+    }
 
     bool IsModifier() const override { return false; }
     bool IsController() const override { return true; }
 
     Data::CTQArray<Data::IType*>& GetSupportedTypes() override { return m_supportedTypes; }
-    // Replaces any controller the parameter had; the parameter left behind forgets this one.
+    // Replaces the parameter's reference to its controller; the parameter left behind forgets
+    // this one.
     void Attach(CTQParam* param) override
     {
-        if (m_pParam && m_pParam != param && m_pParam->GetController() == this)
-            m_pParam->SetController(nullptr);
+        if (m_pParam && m_pParam != param) m_pParam->ReleaseController(this);
         m_pParam = param;
         if (param) param->SetController(this);
     }

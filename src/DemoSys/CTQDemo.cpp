@@ -159,7 +159,7 @@ void CTQDemo::DeleteEntity(const CTQString& complexName, const CTQString& entity
     if (!v)
         throw CTQException(CTQString::Format("OnDeleteEntity Couldn't find vertex named %s!", entityName));
     // The editor cuts connections before it deletes, but a script or another client need not:
-    // nothing may go on reading the outputs or writing the parameters of a destroyed entity.
+    // nothing may go on reading the outputs of a destroyed entity.
     DisconnectEntity(v);
     v->value->Destroy();
     complex->RemoveVertex(v);

@@ -1,5 +1,9 @@
 #include "DemoSys/CTQParam.h"
 
+#include "DemoSys/IController.h"
+
+#include <algorithm>
+
 namespace Tolvark::DemoSys {
 
 CTQParam::CTQParam(Data::IObject* object, const char* name) : m_pObject(object)
@@ -24,6 +28,27 @@ CTQParam::CTQParam(Data::IObject* object, const char* name, Data::IMethodPtr* on
 {
     m_pObject->SetName(name);
     m_pObject->SetRange(range);
+}
+
+CTQParam::~CTQParam()
+{
+    const std::vector<IController*> drivers = std::move(m_drivers);
+    m_drivers.clear();
+    for (IController* controller : drivers)
+        controller->Attach(nullptr);
+}
+
+void CTQParam::SetController(IController* controller)
+{
+    m_pController = controller;
+    if (controller && std::find(m_drivers.begin(), m_drivers.end(), controller) == m_drivers.end())
+        m_drivers.push_back(controller);
+}
+
+void CTQParam::ReleaseController(IController* controller)
+{
+    std::erase(m_drivers, controller);
+    if (m_pController == controller) m_pController = nullptr;
 }
 
 void CTQParam::Notify()

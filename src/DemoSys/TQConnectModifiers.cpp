@@ -1,7 +1,6 @@
 #include "DemoSys/TQConnectModifiers.h"
 
 #include "Data/Exceptions/CTQException.h"
-#include "DemoSys/IController.h"
 #include "DemoSys/IModifier.h"
 
 namespace Tolvark::DemoSys {
@@ -51,27 +50,12 @@ void DisconnectInputs(IEntity* source, IEntity* target)
     }
 }
 
-namespace {
-
-// An edge runs from a modifier to what consumes it: another modifier, or the controller that
-// drives one of its parameters.
-void CutEdge(IEntity* start, IEntity* end)
-{
-    if (!end->IsController()) {
-        DisconnectInputs(start, end);
-        return;
-    }
-    if (auto* controller = dynamic_cast<IController*>(end)) controller->Attach(nullptr);
-}
-
-} // namespace
-
 void DisconnectEntity(const CTQComplex::CVertex* v)
 {
     for (const CTQComplex::CEdge* e : v->outEdges)
-        CutEdge(v->value, e->end->value);
+        DisconnectInputs(v->value, e->end->value);
     for (const CTQComplex::CEdge* e : v->inEdges)
-        CutEdge(e->start->value, v->value);
+        DisconnectInputs(e->start->value, v->value);
 }
 
 } // namespace Tolvark::DemoSys

@@ -15,9 +15,9 @@ CTQComplex::CVertex* ConnectModifiers(CTQComplex& complexA, CTQComplex::CVertex*
 // Empties every input slot of target that holds one of source's outputs.
 void DisconnectInputs(IEntity* source, IEntity* target);
 
-// Cuts everything that points into v's entity from its neighbours, before the entity is
-// destroyed: consumers lose the inputs it fed, controllers driving its parameters let go, and
-// the parameter a deleted controller drove forgets it. The graph's edges stay for the caller.
+// Empties, before v's entity is destroyed, every input of its neighbours that holds one of its
+// outputs, and its own inputs from them (a source learns it lost a consumer). Controllers let
+// go through the parameters themselves. The graph's edges stay for the caller.
 void DisconnectEntity(const CTQComplex::CVertex* v);
 
 } // namespace Tolvark::DemoSys

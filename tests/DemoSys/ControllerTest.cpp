@@ -184,3 +184,38 @@ TEST(Controller, KeyFrameListingsGoToTheOwnersLog)
     CTestModifier m;
     EXPECT_EQ(Failure([&] { m.GetAnimatable()->GetParam(1); }), "Index out of bounds");
 }
+
+// An entity may drop a parameter a controller drives (an effect reloaded with other
+// parameters), and either of the two may be destroyed first.
+TEST(Controller, ParameterAndControllerForgetEachOther)
+{
+    CTQFloat value;
+    CTestLerp lerp;
+    auto* dropped = new CTQParam(&value, "V");
+    lerp.Attach(dropped);
+    lerp.AddKeyFrame(0, "1");
+    delete dropped;
+    EXPECT_EQ(lerp.GetControlledObject(), nullptr);
+    const int t = 0;
+    lerp.Update(&t); // would write through the deleted parameter
+
+    // Two controllers on one parameter: the newer is the one named, both drive it, and the
+    // parameter's end reaches both.
+    auto* shared = new CTQParam(&value, "V");
+    CTestLerp older;
+    older.Attach(shared);
+    lerp.Attach(shared);
+    EXPECT_EQ(shared->GetController(), &lerp);
+    EXPECT_EQ(older.GetControlledObject(), &value);
+    delete shared;
+    EXPECT_EQ(older.GetControlledObject(), nullptr);
+    EXPECT_EQ(lerp.GetControlledObject(), nullptr);
+
+    CTQParam kept(&value, "V");
+    {
+        CTestLerp gone;
+        gone.Attach(&kept);
+        EXPECT_EQ(kept.GetController(), &gone);
+    }
+    EXPECT_EQ(kept.GetController(), nullptr);
+}
