@@ -154,7 +154,7 @@ TEST_F(AuroraScript, BuildsEveryLayerAndBothTimeLinesWithoutAComplaint)
     ASSERT_EQ(lines.Size(), 2u);
     EXPECT_EQ(m_app.GetCurTimeLine(), lines[0]);
     EXPECT_EQ(lines[0]->length, 24000);
-    EXPECT_EQ(lines[0]->GetSlotCount(), 16u);
+    EXPECT_EQ(lines[0]->GetSlotCount(), 17u);
     EXPECT_EQ(lines[1]->GetSlotCount(), 4u);
     // The music is loaded, and the script's "play" started the demo clock.
     EXPECT_EQ(Param("Music", "music", "FileName")->GetObj()->ToString(), std::string("demo-music.ogg"));
