@@ -1,6 +1,6 @@
 #include "Modifier/CPSysSmokeModifier.h"
 
-#include "DemoSys/CTQStreamDispatcher.h"
+#include "DemoSys/TQReadDataFile.h"
 #include "IO/CTQLog.h"
 #include "engine/particles/VPosFile.h"
 
@@ -59,19 +59,13 @@ void CPSysSmokeModifier::OnFile()
 {
     const std::string name = m_CVPosFile.Str();
     CTQLog::Instance().Debug("[PSysSmokeModifier]: Loading particle smoke desc file '" + name + "'\r\n");
-    auto& dispatcher = Tolvark::DemoSys::CTQStreamDispatcher::Instance();
     std::vector<std::uint8_t> bytes;
     bool opened = false;
     try {
-        Tolvark::IO::ITQIStream<char>* stream = dispatcher.Open(name.c_str());
-        const char* data = dispatcher.GetData();
-        const int length = dispatcher.GetDataLength();
-        opened = stream && stream->IsOpen() && length >= 0 && (data || length == 0);
-        if (opened && length > 0) bytes.assign(data, data + length);
+        opened = Tolvark::DemoSys::TQReadDataFile(name, bytes);
     } catch (const std::exception&) {
         opened = false;
     }
-    dispatcher.Close();
     if (!opened) return;
     std::vector<quarn::VPosTarget> targets;
     if (!quarn::TQReadVPosTargets(bytes.data(), bytes.size(), targets)) {

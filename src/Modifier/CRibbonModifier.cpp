@@ -3,7 +3,7 @@
 #include "Data/Exceptions/CTQException.h"
 #include "DemoSys/CTQGizmo.h"
 #include "DemoSys/CTQParam.h"
-#include "DemoSys/CTQStreamDispatcher.h"
+#include "DemoSys/TQReadDataFile.h"
 #include "IO/CTQLog.h"
 #include "engine/core/Core.h"
 #include "engine/material/Material.h"
@@ -69,14 +69,8 @@ void CRibbonModifier::OnFile()
     m_refusal.clear();
     if (name.empty()) return;
     try {
-        // The dispatcher serves one file at a time: copy the bytes and close it first.
-        auto& dispatcher = CTQStreamDispatcher::Instance();
-        dispatcher.Open(name.c_str());
-        const char* data = dispatcher.GetData();
-        const int length = dispatcher.GetDataLength();
         std::vector<std::uint8_t> bytes;
-        if (data && length > 0) bytes.assign(data, data + length);
-        dispatcher.Close();
+        Tolvark::DemoSys::TQReadDataFile(name, bytes);
         quarn::RibbonFile file = quarn::RibbonFile::Read(bytes.data(), bytes.size(), name);
         for (auto& material : file.materials)
             quarn::GetMaterialManager().RegisterRessource(std::move(material), false);

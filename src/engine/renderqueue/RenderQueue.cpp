@@ -79,6 +79,20 @@ void SetVertexDeclarationOf(Core& core, const Material& material)
     (void)material;
 }
 
+// Readies a solid material for a pass that lights it through its diffuse stage (1); false
+// when it has none, and the material is passed over.
+bool ApplyDiffuseStage(Core& core, Material& material)
+{
+    material.Apply();
+    SetVertexDeclarationOf(core, material);
+    const ShaderStage* stage = material.GetShaderStage(1);
+    if (!stage) return false;
+    stage->ApplyShaders();
+    stage->ApplyTextures();
+    stage->ApplyOperations();
+    return true;
+}
+
 void UseBuiltInPair(Core& core, const char* name)
 {
     ShaderManager* manager = GetShaderManager();
@@ -252,13 +266,7 @@ void RenderQueue::RenderDiffuse(float seconds, const std::vector<Light>& lights)
         Vs(m_core, 21, Position(light.position, 0));
         for (auto& [material, items] : m_groups[SOLID]) {
             if (items.empty()) continue;
-            material->Apply();
-            SetVertexDeclarationOf(m_core, *material);
-            const ShaderStage* stage = material->GetShaderStage(1);
-            if (!stage) continue;
-            stage->ApplyShaders();
-            stage->ApplyTextures();
-            stage->ApplyOperations();
+            if (!ApplyDiffuseStage(m_core, *material)) continue;
             Ps(m_core, 4,
                index == 0 ? Plus(Times(Of(material->GetAmbient()), ambient), Of(material->GetEmissive()))
                           : Rgba{});
@@ -281,13 +289,7 @@ void RenderQueue::RenderTranslucent(float seconds, const std::vector<Light>& lig
     Vs(m_core, 21, Position(light->position, 0));
     for (auto& [material, items] : m_groups[SOLID]) {
         if (items.empty()) continue;
-        material->Apply();
-        SetVertexDeclarationOf(m_core, *material);
-        const ShaderStage* stage = material->GetShaderStage(1);
-        if (!stage) continue;
-        stage->ApplyShaders();
-        stage->ApplyTextures();
-        stage->ApplyOperations();
+        if (!ApplyDiffuseStage(m_core, *material)) continue;
         m_core.TQSetRenderState(gfx::RS_ZENABLE, 1);
         m_core.TQSetRenderState(gfx::RS_ZWRITEENABLE, 0);
         m_core.TQSetRenderState(gfx::RS_ZFUNC, gfx::CMP_LESSEQUAL);

@@ -1,6 +1,6 @@
 #include "engine/scene/SceneImporter.h"
 
-#include "DemoSys/CTQStreamDispatcher.h"
+#include "DemoSys/TQReadDataFile.h"
 #include "IO/CTQLog.h"
 #include "engine/material/Material.h"
 #include "engine/scene/MaterialRecord.h"
@@ -28,15 +28,8 @@ void Refuse(const std::string& text)
 
 std::unique_ptr<Scene> SceneImporter::Import(const std::string& name)
 {
-    auto& dispatcher = Tolvark::DemoSys::CTQStreamDispatcher::Instance();
-    dispatcher.Open(name.c_str());
-    // The dispatcher serves one file at a time and the materials open textures while the
-    // scene reads: take a copy and close the file first.
-    const char* data = dispatcher.GetData();
-    const int length = dispatcher.GetDataLength();
     std::vector<std::uint8_t> bytes;
-    if (data && length > 0) bytes.assign(data, data + length);
-    dispatcher.Close();
+    Tolvark::DemoSys::TQReadDataFile(name, bytes);
     return ImportBytes(bytes.data(), bytes.size(), name);
 }
 
