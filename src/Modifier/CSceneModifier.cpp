@@ -212,7 +212,13 @@ int CSceneModifier::Wrap(std::int64_t sceneMs) const
 
 bool CSceneModifier::Render(int timeMs, IModifier*)
 {
-    if (!m_pScene) throw CTQException(kNoScene);
+    // Thrown from here it would end the player and the demo in it (a script naming a missing
+    // file, an editor adding the modifier before choosing one): said once, nothing drawn.
+    if (!m_pScene) {
+        if (!m_bToldNoScene) Tolvark::IO::TQLogErrorNoThrow(std::string(kNoScene) + "\r\n");
+        m_bToldNoScene = true;
+        return true;
+    }
     const int sceneMs = SceneTimeAt(timeMs);
     m_pScene->Render(float(sceneMs) / 1000.0f);
     return true;

@@ -39,7 +39,7 @@ public:
     Tolvark::DemoSys::IAnimatable* GetAnimatable() override { return this; }
     quarn::IEffect* GetEffect() override { return nullptr; }
     void SetOutputTarget(quarn::RenderTarget* target) override;
-    // Throws "Please load a scene!" while nothing is loaded.
+    // Writes "Please load a scene!" to the error log, once, while nothing is loaded.
     bool Render(int timeMs, Tolvark::DemoSys::IModifier* requester) override;
 
     const quarn::Scene* GetSceneData() const override { return m_pScene.get(); }
@@ -62,6 +62,7 @@ private:
     int Wrap(std::int64_t sceneMs) const;
 
     std::unique_ptr<quarn::Scene> m_pScene;
+    bool m_bToldNoScene = false;
     std::unique_ptr<CResourceManagerModifierData> m_pMaterials;
 
     Tolvark::Data::CTQFileName m_CFileName;

@@ -3,6 +3,7 @@
 // each part modifier writes into the camera, light or mesh instance it is connected to.
 #include "DemoSys/CTQController.h"
 #include "EditorRows.h"
+#include "IO/CTQLog.h"
 #include "Modifier/CCameraModifier.h"
 #include "Modifier/CLightModifier.h"
 #include "Modifier/CMeshInstanceModifier.h"
@@ -262,11 +263,17 @@ TEST(SceneModifier, AFailedLoadKeepsTheSceneAndItsOutputs)
     }
 }
 
-TEST(SceneModifier, RenderingWithoutASceneThrows)
+TEST(SceneModifier, RenderingWithoutASceneDrawsNothingAndSaysSoOnce)
 {
     CSceneModifier modifier(nullptr);
-    EXPECT_EQ(Failure([&] { modifier.Render(0, nullptr); }), "Please load a scene!");
+    EXPECT_TRUE(modifier.Render(0, nullptr));
+    EXPECT_TRUE(modifier.Render(16, nullptr));
     EXPECT_EQ(modifier.GetSceneData(), nullptr);
+    Tolvark::IO::CTQLog::Instance().CloseAll();
+    const std::string errors = ReadFile("Error.log");
+    const std::size_t first = errors.find("Please load a scene!\r\n");
+    ASSERT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Please load a scene!", first + 1), std::string::npos) << errors;
 }
 
 TEST(SceneModifier, SelectsTheActiveCameraByIndexAndIgnoresIndicesBeyond)
