@@ -147,9 +147,15 @@ TEST_F(AuroraScript, BuildsEveryLayerAndBothTimeLinesWithoutAComplaint)
     EXPECT_TRUE(m_boxes.boxes.empty());
     EXPECT_EQ(Complaints(ReadFile("Error.log")), "");
     EXPECT_EQ(m_app.GetArgumentStack().Size(), 0u);
-    for (const auto& [complex, entity] : Layers())
+    // Every layer shows a picture of its own: an overlay without one draws whatever texture
+    // the layer before it left bound.
+    for (const auto& [complex, entity] : Layers()) {
         EXPECT_NE(dynamic_cast<CStandInOverlay*>(m_app.FindComplexEntity(complex, entity)), nullptr)
             << complex << "/" << entity;
+        Tolvark::DemoSys::CTQParam* file = Param(complex, entity, "Filename");
+        ASSERT_NE(file, nullptr) << complex << "/" << entity;
+        EXPECT_STRNE(file->GetObj()->ToString(), "") << complex << "/" << entity;
+    }
     const auto& lines = m_app.GetTimeLines();
     ASSERT_EQ(lines.Size(), 2u);
     EXPECT_EQ(m_app.GetCurTimeLine(), lines[0]);
