@@ -103,7 +103,7 @@ HRESULT Core::TQInit(SDL_Window* focusWindow, const D3DPresentParameters& parame
         stream = {};
     for (auto& stream : m_boundStreams)
         stream = {};
-    m_pPendingIndices = m_pBoundIndices = nullptr;
+    m_pendingIndices = m_boundIndices = {};
     m_pStaticStreams = std::make_unique<VertexStreamSet>(*m_pDevice, gfx::USAGE_WRITEONLY);
     m_pDynamicStreams =
         std::make_unique<VertexStreamSet>(*m_pDevice, gfx::USAGE_DYNAMIC | gfx::USAGE_WRITEONLY);

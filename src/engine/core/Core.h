@@ -168,15 +168,23 @@ private:
 
     StateCache m_stateCache;
     pallomir::gfx::Texture* m_stageTextures[StateCache::kStages] = {};
+    // Bindings compare by the buffer's serial as well as its address: a buffer freed without
+    // TQForgetBuffer and another made at its address must not pass for bound.
     struct StreamBinding {
         pallomir::gfx::VertexBuffer* buffer = nullptr;
         std::uint32_t stride = 0;
+        std::uint64_t serial = 0;
         bool operator==(const StreamBinding&) const = default;
+    };
+    struct IndexBinding {
+        pallomir::gfx::IndexBuffer* buffer = nullptr;
+        std::uint64_t serial = 0;
+        bool operator==(const IndexBinding&) const = default;
     };
     StreamBinding m_pendingStreams[8];
     StreamBinding m_boundStreams[8];
-    pallomir::gfx::IndexBuffer* m_pPendingIndices = nullptr;
-    pallomir::gfx::IndexBuffer* m_pBoundIndices = nullptr;
+    IndexBinding m_pendingIndices;
+    IndexBinding m_boundIndices;
     std::uint64_t m_uDeviceStateCalls = 0;
     std::unique_ptr<VertexStreamSet> m_pStaticStreams;
     std::unique_ptr<VertexStreamSet> m_pDynamicStreams;

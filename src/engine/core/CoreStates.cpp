@@ -1,6 +1,7 @@
 #include "engine/core/Core.h"
 
 #include "IO/CTQLog.h"
+#include "platform/gfx/GpuBuffer.h"
 
 #include <string>
 
@@ -28,12 +29,12 @@ void Core::TQSetSamplerState(std::uint32_t sampler, std::uint32_t state, std::ui
 
 void Core::TQSetStreamSource(std::uint32_t stream, gfx::VertexBuffer* buffer, std::uint32_t stride)
 {
-    if (stream < 8) m_pendingStreams[stream] = StreamBinding{buffer, stride};
+    if (stream < 8) m_pendingStreams[stream] = StreamBinding{buffer, stride, buffer ? buffer->Serial() : 0};
 }
 
 void Core::TQSetIndices(gfx::IndexBuffer* buffer)
 {
-    m_pPendingIndices = buffer;
+    m_pendingIndices = IndexBinding{buffer, buffer ? buffer->Serial() : 0};
 }
 
 void Core::TQForgetBuffer(const gfx::VertexBuffer* buffer)
@@ -46,8 +47,8 @@ void Core::TQForgetBuffer(const gfx::VertexBuffer* buffer)
 
 void Core::TQForgetBuffer(const gfx::IndexBuffer* buffer)
 {
-    if (m_pPendingIndices == buffer) m_pPendingIndices = nullptr;
-    if (m_pBoundIndices == buffer) m_pBoundIndices = nullptr;
+    if (m_pendingIndices.buffer == buffer) m_pendingIndices = {};
+    if (m_boundIndices.buffer == buffer) m_boundIndices = {};
 }
 
 HRESULT Core::TQFlushStates()
@@ -74,13 +75,13 @@ HRESULT Core::TQFlushStates()
         }
         m_boundStreams[stream] = m_pendingStreams[stream];
     }
-    if (m_pPendingIndices != m_pBoundIndices) {
+    if (m_pendingIndices != m_boundIndices) {
         ++m_uDeviceStateCalls;
-        if (Track(device.SetIndices(m_pPendingIndices)) < 0) {
+        if (Track(device.SetIndices(m_pendingIndices.buffer)) < 0) {
             Tolvark::IO::TQLogErrorNoThrow("[quarn][core]: SetIndices failed.\r\n");
             return m_lastResult;
         }
-        m_pBoundIndices = m_pPendingIndices;
+        m_boundIndices = m_pendingIndices;
     }
     return Track(S_OK);
 }

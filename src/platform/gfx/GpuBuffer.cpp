@@ -4,11 +4,16 @@
 #include "platform/gfx/gl/GlUtil.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace pallomir::gfx {
 
+namespace {
+std::atomic<uint64_t> g_nextSerial{1};
+} // namespace
+
 GpuBuffer::GpuBuffer(Device& device, uint32_t length, uint32_t usage, uint32_t pool)
-    : Resource(device), m_data(length, 0), m_usage(usage), m_pool(pool)
+    : Resource(device), m_data(length, 0), m_usage(usage), m_pool(pool), m_serial(g_nextSerial++)
 {
     if (length == 0) return;
     GlDrainErrors();

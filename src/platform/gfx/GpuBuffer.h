@@ -21,6 +21,9 @@ public:
     uint32_t Usage() const { return m_usage; }
     uint32_t PoolKind() const { return m_pool; }
     unsigned Name() const { return m_name; }
+    // Unique among all buffers of the process: a buffer made at the address of a freed one
+    // still differs from it, so a cache of bindings keyed on it never mistakes the two.
+    uint64_t Serial() const { return m_serial; }
     // The system-memory copy, as the device draws it for immediate-mode draws and tests.
     const uint8_t* Data() const { return m_data.data(); }
 
@@ -35,6 +38,7 @@ private:
     uint32_t m_usage;
     uint32_t m_pool;
     unsigned m_name = 0;
+    uint64_t m_serial;
     int m_lockCount = 0;
     uint32_t m_dirtyBegin = 0;
     uint32_t m_dirtyEnd = 0;
