@@ -154,38 +154,22 @@ public:
 struct BareGl {
     TextureTarget screen{kWidth, kHeight}, scratch{kWidth, kHeight}, second{256, 256};
     TextureTarget picture{kWidth, kHeight}, picture2{kWidth, kHeight}, feedback{512, 512};
-    GLuint vao = 0, vbo = 0, source = 0;
+    pallomir::bench::QuadVertexArray quad;
+    GLuint source = 0;
     std::map<int, GLuint> programs; // by tap count
 
     BareGl()
     {
-        const float quad[] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(1, &vbo);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
         std::vector<std::uint32_t> texels(kTexture * kTexture);
         for (std::uint32_t y = 0; y < kTexture; ++y)
             for (std::uint32_t x = 0; x < kTexture; ++x)
                 texels[y * kTexture + x] = Texel(x, y);
-        glGenTextures(1, &source);
-        glBindTexture(GL_TEXTURE_2D, source);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexture, kTexture, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        source = pallomir::bench::CreatePictureTexture(kTexture, texels);
     }
     ~BareGl()
     {
         for (const auto& [taps, program] : programs)
             glDeleteProgram(program);
-        glDeleteVertexArrays(1, &vao);
-        glDeleteBuffers(1, &vbo);
         glDeleteTextures(1, &source);
     }
     GLuint Program(int taps)
@@ -252,7 +236,7 @@ struct BareGl {
     }
     void Frame(const std::function<void(BareGl&)>& effect)
     {
-        glBindVertexArray(vao);
+        quad.Bind();
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);

@@ -84,7 +84,8 @@ struct Engine {
 // blended with source alpha, into a 640x480 framebuffer.
 struct BareGl {
     pallomir::bench::Framebuffer framebuffer{kWidth, kHeight, false};
-    GLuint program = 0, vao = 0, vbo = 0, texture = 0;
+    pallomir::bench::QuadVertexArray quad;
+    GLuint program = 0, texture = 0;
 
     BareGl()
     {
@@ -94,38 +95,21 @@ struct BareGl {
         const char* fs = "#version 330 core\nuniform sampler2D s; in vec2 t; out vec4 o;\n"
                          "void main() { o = texture(s, t); }\n";
         program = pallomir::bench::LinkProgram(vs, fs);
-        const float quad[] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
-        glGenVertexArrays(1, &vao);
-        glGenBuffers(1, &vbo);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
         std::vector<std::uint32_t> texels(kTexture * kTexture);
         for (std::uint32_t y = 0; y < kTexture; ++y)
             for (std::uint32_t x = 0; x < kTexture; ++x)
                 texels[y * kTexture + x] = Texel(x, y);
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTexture, kTexture, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        texture = pallomir::bench::CreatePictureTexture(kTexture, texels);
     }
     ~BareGl()
     {
         glDeleteProgram(program);
-        glDeleteVertexArrays(1, &vao);
-        glDeleteBuffers(1, &vbo);
         glDeleteTextures(1, &texture);
     }
     void Frame()
     {
         framebuffer.Bind();
-        glBindVertexArray(vao);
+        quad.Bind();
         glViewport(0, 0, kWidth, kHeight);
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_DEPTH_TEST);

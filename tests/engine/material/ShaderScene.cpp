@@ -1,5 +1,6 @@
 #include "ShaderScene.h"
 
+#include "engine/renderqueue/MatrixMath.h"
 #include "engine/resources/ITexture.h"
 #include "engine/resources/TextureManager.h"
 
@@ -13,42 +14,14 @@ namespace pallomir::test {
 
 Matrix Transposed(const Matrix& m)
 {
-    Matrix t;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            t.m[r][c] = m.m[c][r];
-    return t;
+    return quarn::math::Transpose(m);
 }
 
+// The test matrices are all invertible.
 Matrix Inverted(const Matrix& m)
 {
-    // Gauss-Jordan with partial pivoting; the test matrices are all invertible.
-    double a[4][8] = {};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            a[r][c] = m.m[r][c];
-            a[r][c + 4] = r == c ? 1.0 : 0.0;
-        }
-    for (int col = 0; col < 4; ++col) {
-        int pivot = col;
-        for (int r = col + 1; r < 4; ++r)
-            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col])) pivot = r;
-        for (int c = 0; c < 8; ++c)
-            std::swap(a[col][c], a[pivot][c]);
-        const double scale = a[col][col];
-        for (int c = 0; c < 8; ++c)
-            a[col][c] /= scale;
-        for (int r = 0; r < 4; ++r) {
-            if (r == col) continue;
-            const double factor = a[r][col];
-            for (int c = 0; c < 8; ++c)
-                a[r][c] -= factor * a[col][c];
-        }
-    }
     Matrix out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.m[r][c] = float(a[r][c + 4]);
+    quarn::math::Inverse(m, out);
     return out;
 }
 
